@@ -109,6 +109,15 @@ ChoiceSpec dateRangeChoice(const char* fromName, const char* fromCaptionName, co
             .fillColumn = fillColumn};
 }
 
+ChoiceSpec activityChoice(const char* captionName, const char* caption) {
+    return {.kind = ChoiceKind::List,
+            .name = "cbx_Active",
+            .captionName = captionName,
+            .caption = caption,
+            .width = -1,
+            .items = {QStringLiteral("Active"), QStringLiteral("Inactive"), QStringLiteral("All")}};
+}
+
 QString CodeBox::text() const {
     return box()->Text();
 }

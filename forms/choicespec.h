@@ -90,6 +90,10 @@ struct ChoiceSpec {
 ChoiceSpec dateRangeChoice(const char* fromName, const char* fromCaptionName, const char* toName,
                            const char* toCaptionName, bool fillColumn = false);
 
+// The list of which records a report takes (Active, Inactive, All), named "cbx_Active", as wide
+// as its items; the screen sets its place (`fillColumn`, `columns`).
+ChoiceSpec activityChoice(const char* captionName, const char* caption);
+
 // A code box; reading one the screen did not declare is a programming error (thrown).
 class CodeBox {
 public:

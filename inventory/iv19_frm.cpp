@@ -55,14 +55,9 @@ Tiv19_frm::Tiv19_frm(const QString& companyConnection, QWidget* parent)
     includeLayout->addWidget(CheckBox3);
     for (QCheckBox* c : {CheckBox2, CheckBox3})
         c->setChecked(true);
-    m_products = declare(
-        {.kind = K::List,
-         .name = "cbx_Active",
-         .captionName = "Label9",
-         .caption = "Products",
-         .width = -1,
-         .items = {QStringLiteral("Active"), QStringLiteral("Inactive"), QStringLiteral("All")},
-         .fillColumn = true});
+    ChoiceSpec products = activityChoice("Label9", "Products");
+    products.fillColumn = true;
+    m_products = declare(products);
     QGridLayout* g = choices();
     g->addWidget(RadioGroup1, 0, 2, 3, 1, Qt::AlignTop);
     g->addWidget(include, 3, 2, 3, 1, Qt::AlignTop);

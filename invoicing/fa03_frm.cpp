@@ -96,15 +96,9 @@ Tfa03_frm::Tfa03_frm(const QString& companyConnection, QWidget* parent)
         from.toButton = toButton;
         return from;
     };
-    m_clients = declare(
-        {.kind = K::List,
-         .name = "cbx_Active",
-         .captionName = "lblAccounts",
-         .caption = "Accounts",
-         .width = -1,
-         .items = {QStringLiteral("Active"), QStringLiteral("Inactive"), QStringLiteral("All")},
-         .fillColumn = true},
-        grid);
+    ChoiceSpec accounts = activityChoice("lblAccounts", "Accounts");
+    accounts.fillColumn = true;
+    m_clients = declare(accounts, grid);
     m_clientRange = declare(range(code("Label1", "From client", "FromClient", 10,
                                        choiceList(PickKind::Client), "SearchBtn1"),
                                   "Label2", "To client", "ToClient", "SearchBtn2"),

@@ -97,14 +97,9 @@ Tiv11_frm::Tiv11_frm(const QString& companyConnection, QWidget* parent)
                                           .columns = 2});
     const CodeBox decimals = codeBox("Decimals", "lblDecimals", "Price with decimals (2-3)", 1, 30);
     decimals.setText(QStringLiteral("2"));
-    const ListChoice activity = declare(
-        {.kind = K::List,
-         .name = "cbx_Active",
-         .captionName = "lblActive",
-         .caption = "Accounts",
-         .width = -1,
-         .items = {QStringLiteral("Active"), QStringLiteral("Inactive"), QStringLiteral("All")},
-         .columns = 2});
+    ChoiceSpec accounts = activityChoice("lblActive", "Accounts");
+    accounts.columns = 2;
+    const ListChoice activity = declare(accounts);
     const Tick onlyInventory = declare({.kind = K::Tick,
                                         .name = "OnlyInventory",
                                         .caption = "Print only products with inventory",
