@@ -199,26 +199,50 @@ void payableHistoryWithoutReferenceIndex(StepContext& c) {
     c.db.exec(QStringLiteral("DROP INDEX IF EXISTS caph_k2"));
 }
 
+// An index read by equality on one column: its name, table, that column and the columns it
+// was keyed by before.
+struct LookupIndex {
+    const char* index;
+    const char* table;
+    const char* column;
+    const char* columns;
+};
+
+// Keys each index as the scripts key it now (foundation/dialect.h, lookupIndexKey), a hash on
+// PostgreSQL. An engine that keys them by all their columns, as before (SQLite), keeps them.
+template <size_t N> void keyForLookUps(StepContext& c, const LookupIndex (&indexes)[N]) {
+    for (const LookupIndex& i : indexes) {
+        const QString table = QString::fromLatin1(i.table);
+        const QString columns = QString::fromLatin1(i.columns);
+        const QString key = c.db.dialect().lookupIndexKey(QString::fromLatin1(i.column), columns);
+        if (key == columns || !c.db.tableExists(table))
+            continue;
+        c.db.exec(QStringLiteral("DROP INDEX IF EXISTS %1").arg(QLatin1String(i.index)));
+        c.db.exec(QStringLiteral("CREATE INDEX %1 ON %2 %3").arg(QLatin1String(i.index), table, key));
+    }
+}
+
 // The history tables the month ends copy into are read by equality on one column of each
-// index (an invoice, a supplier, a product): their indexes are keyed as the scripts key them
-// now (foundation/dialect.h, lookupIndexKey), a hash on PostgreSQL. An engine that keys them
-// by all their columns, as before (SQLite), keeps them.
+// index (an invoice, a supplier, a product).
 void historyLookupIndexes(StepContext& c) {
-    static const char* const indexes[][4] = {
+    static const LookupIndex indexes[] = {
         {"caph_k1", "caph", "Cap_invoice", "(Cap_invoice, Cap_date)"},
         {"caph_k3", "caph", "Cap_supplier", "(Cap_supplier, Cap_ref, Cap_date)"},
         {"fadeta_k1", "fadeta", "Fadeta_invoice", "(Fadeta_doc, Fadeta_invoice)"},
         {"fadeta_k2", "fadeta", "Fadeta_item_code", "(Fadeta_line_code, Fadeta_item_code)"},
     };
-    for (const auto& i : indexes) {
-        const QString table = QString::fromLatin1(i[1]);
-        const QString columns = QString::fromLatin1(i[3]);
-        const QString key = c.db.dialect().lookupIndexKey(QString::fromLatin1(i[2]), columns);
-        if (key == columns || !c.db.tableExists(table))
-            continue;
-        c.db.exec(QStringLiteral("DROP INDEX IF EXISTS %1").arg(QLatin1String(i[0])));
-        c.db.exec(QStringLiteral("CREATE INDEX %1 ON %2 %3").arg(QLatin1String(i[0]), table, key));
-    }
+    keyForLookUps(c, indexes);
+}
+
+// The general journal's lines are read by their entry's whole key (period, reference, date),
+// and a ledger line from its journal line by the line's identity (Gla_Sort, with the journal's
+// Gla_type): each line posted wrote an entry of both indexes.
+void journalLineLookupIndexes(StepContext& c) {
+    static const LookupIndex indexes[] = {
+        {"jgld_k1", "jgld", "Jgld_reference", "(Jgld_period, Jgld_reference, Jgld_date)"},
+        {"gla_k2", "gla", "Gla_Sort", "(Gla_Sort, Gla_type)"},
+    };
+    keyForLookUps(c, indexes);
 }
 
 // The recurring models are copied into the posting list by their key (period, reference,
@@ -300,6 +324,8 @@ const Step Steps[] = {
     {SchemaDatabase::Company, "recurring model index (jglhr_k1)", recurringModelIndex},
     {SchemaDatabase::Company, "packing slip index of the stock receipts (cfrhd_k1)",
      packingSlipIndex},
+    {SchemaDatabase::Company, "journal line indexes for look-ups (jgld_k1, gla_k2)",
+     journalLineLookupIndexes},
     {SchemaDatabase::Language, "screen and program texts, statistics graph texts", shippedTexts},
 };
 

@@ -309,8 +309,9 @@ TEST_F(SchemaTest, TextComparesWithoutCaseAndUniqueKeysHold) {
 }
 
 TEST_F(SchemaTest, HistoryLookUpsFindAndSortNamesAsTheirColumnsCompare) {
-    // The payables and invoice histories are keyed for look-ups by one column (a hash on
-    // PostgreSQL): a code is found and names sort as the text columns compare them.
+    // The payables and invoice histories, the general journal's lines and the ledger lines'
+    // link to them are keyed for look-ups by one column (a hash on PostgreSQL): a code is
+    // found and names sort as the text columns compare them.
     Connection vorn1(server->connectionString("Vorn1"));
     Transaction t(vorn1);
     for (const char* supplier : {"Zèbre", "École", "ecole", "abc"})
@@ -335,7 +336,12 @@ TEST_F(SchemaTest, HistoryLookUpsFindAndSortNamesAsTheirColumnsCompare) {
               {"caph_k3", "SELECT 1 FROM caph WHERE Cap_supplier = 'x'"},
               {"fadeta_k1", "SELECT 1 FROM fadeta WHERE Fadeta_doc = '1' AND Fadeta_invoice = 'x'"},
               {"fadeta_k2", "SELECT 1 FROM fadeta WHERE Fadeta_line_code = 'AB' AND "
-                            "Fadeta_item_code = 'x'"}}) {
+                            "Fadeta_item_code = 'x'"},
+              // An entry's journal lines, and a journal line's ledger line as its triggers
+              // find it.
+              {"jgld_k1", "SELECT 1 FROM jgld WHERE Jgld_period = 1 AND Jgld_reference = 'x' "
+                          "AND Jgld_date = '2026-03-01'"},
+              {"gla_k2", "SELECT 1 FROM gla WHERE Gla_type = 'J' AND Gla_Sort = '12'"}}) {
             QSqlQuery plan = vorn1.exec(QStringLiteral("EXPLAIN ") + QLatin1String(sql));
             QString steps;
             while (plan.next())
@@ -350,6 +356,17 @@ TEST_F(SchemaTest, HistoryLookUpsFindAndSortNamesAsTheirColumnsCompare) {
     EXPECT_EQ(found(bySupplier, "ECOLE"), "ecole");
     EXPECT_EQ(found(byItem, "ZèBRE"), "Zèbre");
     EXPECT_EQ(found("SELECT COUNT(*) FROM caph WHERE Cap_invoice = ?", "INV-a"), "4");
+    // An entry's lines by its key, and each line's ledger line by the line's identity.
+    vorn1.exec("INSERT INTO glm (Glm_account, Glm_description) VALUES (1000, 'Cash')");
+    vorn1.exec("INSERT INTO jgld (Jgld_period, Jgld_reference, Jgld_date, Jgld_account, "
+               "Jgld_debit, Jgld_credit) VALUES (1, ?, ?, 1000, 5, 0), (1, ?, ?, 1000, 0, 5)",
+               {QString::fromUtf8("École-a"), QDate(2026, 3, 1), QString::fromUtf8("École-a"),
+                QDate(2026, 3, 1)});
+    const char* entryLines = "SELECT COUNT(*) FROM jgld l JOIN gla g ON g.Gla_type = 'J' AND "
+                             "g.Gla_Sort = CAST(l.Jgld_autoinc AS TEXT) WHERE l.Jgld_period = 1 "
+                             "AND l.Jgld_reference = ? AND l.Jgld_date = '2026-03-01'";
+    EXPECT_EQ(found(entryLines, "École-A"), "2");
+    EXPECT_EQ(found(entryLines, "école-a"), test::onPostgres() ? "2" : "0");
     EXPECT_EQ(
         found("SELECT COUNT(*) FROM fadeta WHERE Fadeta_doc = '1' AND Fadeta_invoice = ?", "inv-A"),
         "3");
