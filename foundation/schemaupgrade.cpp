@@ -97,9 +97,11 @@ void statementJournalTriggers(StepContext& c) {
             runner.run(c.script(QString::fromLatin1(t[2])), c.inCatalog());
 }
 
-// The PostgreSQL insert triggers of the journal lines take each account's glm row in account
-// order (two postings naming accounts in opposite orders no longer deadlock): their scripts
-// replace the functions and triggers.
+// The PostgreSQL insert triggers of the journal lines as their scripts write them now (the
+// scripts replace the functions and triggers): they take each account's glm row in account
+// order (two postings naming accounts in opposite orders no longer deadlock), then find it
+// through the account's index (a posting of many entries on a small chart no longer slows
+// as it goes).
 void orderedJournalTriggers(StepContext& c) {
     if (c.db.dialect().statementTriggerQuery().isEmpty())
         return;
@@ -326,6 +328,8 @@ const Step Steps[] = {
      packingSlipIndex},
     {SchemaDatabase::Company, "journal line indexes for look-ups (jgld_k1, gla_k2)",
      journalLineLookupIndexes},
+    {SchemaDatabase::Company, "journal line triggers find balances by the account index",
+     orderedJournalTriggers},
     {SchemaDatabase::Language, "screen and program texts, statistics graph texts", shippedTexts},
 };
 
