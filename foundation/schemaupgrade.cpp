@@ -220,7 +220,8 @@ template <size_t N> void keyForLookUps(StepContext& c, const LookupIndex (&index
         if (key == columns || !c.db.tableExists(table))
             continue;
         c.db.exec(QStringLiteral("DROP INDEX IF EXISTS %1").arg(QLatin1String(i.index)));
-        c.db.exec(QStringLiteral("CREATE INDEX %1 ON %2 %3").arg(QLatin1String(i.index), table, key));
+        c.db.exec(
+            QStringLiteral("CREATE INDEX %1 ON %2 %3").arg(QLatin1String(i.index), table, key));
     }
 }
 
