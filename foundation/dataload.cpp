@@ -84,6 +84,28 @@ int loadTableFromFile(Connection& connection, const QString& table, const QStrin
     }
 }
 
+namespace {
+// Loads the rows one statement each through the driver, to name the first row the database
+// refuses (with its own words).
+void loadRowByRow(Connection& connection, const QString& sql, const DataFile& data) {
+    QSqlQuery q(connection.database());
+    if (!q.prepare(sql))
+        throw Error(q.lastError().text());
+    int rowNo = 0;
+    for (const auto& row : data.rows) {
+        ++rowNo;
+        for (int i = 0; i < row.size(); ++i)
+            q.bindValue(i, row[i]);
+        if (!q.exec())
+            throw Error(msg("dataload.row")
+                            .arg(rowNo)
+                            .arg(q.lastError().databaseText().isEmpty()
+                                     ? q.lastError().text()
+                                     : q.lastError().databaseText()));
+    }
+}
+} // namespace
+
 int loadTableRows(Connection& connection, const QString& table, const DataFile& data) {
     if (!isSafeIdentifier(table))
         throw Error(msg("common.invalidTableName").arg(table));
@@ -99,24 +121,22 @@ int loadTableRows(Connection& connection, const QString& table, const DataFile& 
         columns << QLatin1Char('"') + c.toLower() + QLatin1Char('"');
         marks << QStringLiteral("?");
     }
-    const QString sql =
-        QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-            .arg(table, columns.join(QLatin1String(", ")), marks.join(QLatin1String(", ")));
+    const QString insertInto =
+        QStringLiteral("INSERT INTO %1 (%2)").arg(table, columns.join(QLatin1String(", ")));
     Transaction transaction(connection);
-    QSqlQuery q(connection.database());
-    if (!q.prepare(sql))
-        throw Error(q.lastError().text());
-    int rowNo = 0;
-    for (const auto& row : data.rows) {
-        ++rowNo;
-        for (int i = 0; i < row.size(); ++i)
-            q.bindValue(i, row[i]);
-        if (!q.exec())
-            throw Error(msg("dataload.row")
-                            .arg(rowNo)
-                            .arg(q.lastError().databaseText().isEmpty()
-                                     ? q.lastError().text()
-                                     : q.lastError().databaseText()));
+    // Several rows a statement: a statement a row cost the server more than storing the row
+    // (an installation loads thousands). Where the database refuses a statement, the table's
+    // rows are loaded again one at a time from before the first, to name the row refused.
+    connection.exec(QStringLiteral("SAVEPOINT orvel_load"));
+    try {
+        connection.insertRows(insertInto, data.rows);
+    } catch (const Error&) {
+        connection.exec(QStringLiteral("ROLLBACK TO SAVEPOINT orvel_load"));
+        loadRowByRow(connection,
+                     insertInto + QStringLiteral(" VALUES (%1)")
+                                      .arg(marks.join(QLatin1String(", "))),
+                     data);
+        throw;
     }
     transaction.commit();
     return int(data.rows.size());

@@ -300,9 +300,10 @@ public:
 // see it, as the information schema's view of schemas shows it: read from the system catalogue
 // itself, as every open checks it (the view's plan cost the server about a millisecond each
 // time in a new server connection).
-const QString SchemaExists = QStringLiteral(
-    "SELECT 1 FROM pg_namespace WHERE nspname = ? AND "
-    "(pg_has_role(nspowner, 'USAGE') OR has_schema_privilege(oid, 'CREATE, USAGE'))");
+const QString SchemaSeen =
+    QStringLiteral("(pg_has_role(nspowner, 'USAGE') OR has_schema_privilege(oid, 'CREATE, USAGE'))");
+const QString SchemaExists =
+    QStringLiteral("SELECT 1 FROM pg_namespace WHERE nspname = ? AND ") + SchemaSeen;
 
 class PostgresDialect final : public SqlDialect {
 public:
@@ -375,16 +376,19 @@ public:
     void afterOpen(QSqlDatabase& db, const ConnectionString& cs) const override {
         if (cs.catalog().isEmpty())
             return;
+        // One round trip, as every open and every kept handle taken sets it up: the row that
+        // finds the schema makes the settings, so none are made when it is not there. The name
+        // is a checked identifier (pgSchemaOf), safe as a literal.
         const QString schema = pgSchemaOf(cs);
         QSqlQuery q(db);
-        q.prepare(SchemaExists);
-        q.addBindValue(schema);
-        if (!q.exec() || !q.next())
+        if (!q.exec(QStringLiteral("SELECT set_config('search_path', '%1, public', false), "
+                                   "set_config('client_min_messages', 'warning', false) "
+                                   "FROM pg_namespace WHERE nspname = '%1' AND ")
+                        .arg(schema) +
+                    SchemaSeen) ||
+            !q.next())
             throw Error(
                 msg("common.databaseDoesNotExist").arg(cs.catalog(), describeConnection(cs)));
-        executeBatch(
-            db, QStringLiteral("SET search_path TO %1, public; SET client_min_messages TO warning")
-                    .arg(schema));
     }
     QList<TableColumn> tableColumns(Connection& c, const QString& table) const override {
         QSqlQuery& q =

@@ -187,6 +187,9 @@ TEST_F(ConnectionTest, AKeptConnectionServesEveryCatalogOfItsDatabase) {
     if (!test::onPostgres())
         GTEST_SKIP() << "SQLite catalogs are files, opened each on its own";
     const auto pidOf = [](Connection& c) { return c.scalar("SELECT pg_backend_pid()").toInt(); };
+    // Open throughout, so it is not the one kept.
+    Connection watcher(system);
+    watcher.open();
     int pid = 0;
     {
         Connection first(system);
@@ -195,6 +198,13 @@ TEST_F(ConnectionTest, AKeptConnectionServesEveryCatalogOfItsDatabase) {
     }
     {
         Connection company(company2);
+        company.open();
+        // Taking it checked the catalog and set the session in one statement, the last the
+        // server had from it: no statement of the driver's to check, nor one to set.
+        const QString last =
+            watcher.scalar("SELECT query FROM pg_stat_activity WHERE pid = ?", {pid}).toString();
+        EXPECT_TRUE(last.contains("pg_namespace") && last.contains("search_path"))
+            << last.toStdString();
         EXPECT_EQ(pidOf(company), pid);
         EXPECT_FALSE(company.tableExists("marker"));
         EXPECT_EQ(company.scalar("SELECT current_schema()").toString(), "vorn2");

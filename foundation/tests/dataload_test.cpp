@@ -55,3 +55,33 @@ TEST_F(DataLoadTest, ABadFileNamesTheTableAndLoadsNothing) {
     EXPECT_EQ(connection.scalar("SELECT COUNT(*) FROM slsm").toInt(), 0);
     EXPECT_THROW(loadTableFromFile(connection, "slsm", server.folder() + "/missing"), Error);
 }
+
+// A table of many rows loads several rows a statement; a row the database refuses among them
+// is still named by its number, and nothing of its file is loaded.
+TEST_F(DataLoadTest, ManyRowsLoadSeveralAStatementAndARefusedRowIsNamed) {
+    const auto rows = [](int refused) {
+        QString text = "Slsm_code\tSlsm_name\tSlsm_rate\n";
+        for (int i = 1; i <= 70; ++i)
+            text += (i == refused ? QString("\\N") : QString("R%1").arg(i)) +
+                    QString("\tRep %1\t%1.25\n").arg(i);
+        return text;
+    };
+    const qint64 before = Connection::statementCounts().roundTrips;
+    EXPECT_EQ(loadTableFromFile(connection, "slsm", file("many", rows(0).toUtf8())), 70);
+    // A round trip a row would be 70.
+    EXPECT_LT(Connection::statementCounts().roundTrips - before, 20);
+    EXPECT_EQ(connection.scalar("SELECT COUNT(*) FROM slsm").toInt(), 70);
+    EXPECT_EQ(Currency::fromVariant(
+                  connection.scalar("SELECT Slsm_rate FROM slsm WHERE Slsm_code = 'R70'")),
+              Currency::fromDouble(70.25));
+    for (int refused : {1, 45, 70}) {
+        try {
+            loadTableFromFile(connection, "slsm", file("refused", rows(refused).toUtf8()));
+            ADD_FAILURE() << "row " << refused << " was not refused";
+        } catch (const Error& e) {
+            EXPECT_TRUE(e.message().contains(QString("row %1:").arg(refused)))
+                << e.message().toStdString();
+        }
+        EXPECT_EQ(connection.scalar("SELECT COUNT(*) FROM slsm").toInt(), 70) << refused;
+    }
+}
