@@ -412,23 +412,31 @@ std::optional<EntryKey> PostedTransactionUndo::findJournalEntry(const QString& r
 KeptRead PostedTransactionUndo::entryRead(const QString& reference, const QDate& date,
                                           FoundEntry& found) const {
     // Only the ledger's own journals: a sale and a purchase may share a number and a date.
-    // The journal numbers of the ledger's kinds in every currency (the only ones the writer
-    // accepts) are named, so the read goes through the index on journal, reference and date
-    // (the references compare without regard to case, as the column does) and not over every
-    // entry of the company.
-    QStringList journals;
+    // One branch for each journal number of the ledger's kinds in every currency (the only
+    // ones the writer accepts), each an equality on all the columns of the index on journal,
+    // reference and date (the references compare without regard to case, as the column does):
+    // each is read through the index whatever the table's statistics say. A list of the ten
+    // numbers was read so once the table had statistics, and before by a scan of every entry
+    // of the company that compared each reference.
+    QStringList branches;
+    QVariantList values;
     for (const int kind : m_ledger.journals)
-        for (int currency = 0; currency <= 4; ++currency)
-            journals << QString::number(journalNumber(kind, currency));
-    // Each entry with the number of its lines: the undo needs no other read of them.
-    return {QStringLiteral("SELECT h.Tjlh_period, h.Tjlh_journal, h.Tjlh_reference, (SELECT "
-                           "COUNT(*) FROM tjld l WHERE l.Tjld_period = h.Tjlh_period AND "
-                           "l.Tjld_journal = h.Tjlh_journal AND l.Tjld_reference = "
-                           "h.Tjlh_reference AND l.Tjld_date = h.Tjlh_date) FROM tjlh h WHERE "
-                           "h.Tjlh_journal IN (%1) AND h.Tjlh_date = ? AND h.Tjlh_reference = ? "
-                           "ORDER BY h.Tjlh_period, h.Tjlh_journal")
-                .arg(journals.join(QStringLiteral(", "))),
-            {date, reference.trimmed()}, [this, &found, date](QSqlQuery& q) {
+        for (int currency = 0; currency <= 4; ++currency) {
+            // Each entry with the number of its lines: the undo needs no other read of them.
+            branches << QStringLiteral(
+                            "SELECT h.Tjlh_period, h.Tjlh_journal, h.Tjlh_reference, (SELECT "
+                            "COUNT(*) FROM tjld l WHERE l.Tjld_period = h.Tjlh_period AND "
+                            "l.Tjld_journal = h.Tjlh_journal AND l.Tjld_reference = "
+                            "h.Tjlh_reference AND l.Tjld_date = h.Tjlh_date) AS line_count FROM "
+                            "tjlh h WHERE h.Tjlh_journal = %1 AND h.Tjlh_reference = ? AND "
+                            "h.Tjlh_date = ?")
+                            .arg(journalNumber(kind, currency));
+            values << reference.trimmed() << date;
+        }
+    return {QStringLiteral("SELECT Tjlh_period, Tjlh_journal, Tjlh_reference, line_count FROM (%1) "
+                           "e ORDER BY Tjlh_period, Tjlh_journal")
+                .arg(branches.join(QStringLiteral(" UNION ALL "))),
+            values, [this, &found, date](QSqlQuery& q) {
                 found = {};
                 while (!found.key && q.next()) {
                     const int journal = q.value(1).toInt();
