@@ -15,26 +15,34 @@ QSet<int> knownAccountsOf(Connection& company, DistributionRows rows) {
 }
 
 QSet<int> knownAccountsOf(Connection& company, const QList<int>& accounts) {
+    QHash<int, bool> found;
+    if (std::optional<KeptRead> read = chartAccountsRead(accounts, found))
+        company.readTogether({*read});
+    QSet<int> known;
+    for (auto it = found.constBegin(); it != found.constEnd(); ++it)
+        known.insert(it.key());
+    return known;
+}
+
+std::optional<KeptRead> chartAccountsRead(const QList<int>& accounts, QHash<int, bool>& found) {
     QVariantList wanted;
     for (int account : accounts)
         if (account != 0 && !wanted.contains(account))
             wanted << account;
-    QSet<int> known;
     if (wanted.isEmpty())
-        return known;
-    QStringList marks;
-    for (qsizetype i = 0; i < wanted.size(); ++i)
-        marks << QStringLiteral("?");
-    // Kept prepared (one text per count of accounts): every purchase, disbursement and
-    // receipt reads its accounts.
-    QSqlQuery& q = company.queryPrepared(
-        QStringLiteral("SELECT Glm_account FROM glm WHERE Glm_account IN (%1)")
-            .arg(marks.join(QLatin1Char(','))),
-        wanted);
-    while (q.next())
-        known.insert(q.value(0).toInt());
-    q.finish();
-    return known;
+        return std::nullopt;
+    QString marks = QStringLiteral("?");
+    for (qsizetype i = 1; i < wanted.size(); ++i)
+        marks += QStringLiteral(", ?");
+    // Kept prepared (one text per count of accounts): every posting reads its accounts; the
+    // text is the journal writer's own read of them.
+    return KeptRead{
+        QStringLiteral("SELECT Glm_account, Glm_inactive FROM glm WHERE Glm_account IN (%1)")
+            .arg(marks),
+        wanted, [&found](QSqlQuery& q) {
+            while (q.next())
+                found.insert(q.value(0).toInt(), q.value(1).toInt() != 0);
+        }};
 }
 
 void insertSourceDocument(Connection& company, const QString& table,

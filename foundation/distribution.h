@@ -3,10 +3,12 @@
 #include "foundation/connection.h"
 #include "foundation/currency.h"
 
+#include <QHash>
 #include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
+#include <optional>
 #include <span>
 
 namespace orvel {
@@ -29,6 +31,10 @@ using DistributionRows = std::span<const DistributionRow>;
 QSet<int> knownAccountsOf(Connection& company, DistributionRows rows);
 // The accounts named (0 left out) that the chart of accounts holds, read in one statement.
 QSet<int> knownAccountsOf(Connection& company, const QList<int>& accounts);
+// The statement of knownAccountsOf, to run with other reads (Connection::readTogether): `found`
+// gets each account named (0 left out) that the chart holds, with whether it is inactive (what
+// JournalWriter checks an entry's lines against). None when no account is named.
+std::optional<KeptRead> chartAccountsRead(const QList<int>& accounts, QHash<int, bool>& found);
 
 // The rows an archive of posted documents keeps (arori, apori): AccountN, DebitN and CreditN for
 // N = 1 to 15.

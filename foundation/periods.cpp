@@ -89,17 +89,21 @@ bool CheckPeriodRanges(const std::vector<PeriodRange>& ranges, std::size_t* over
 }
 
 std::vector<PeriodRange> readPeriodRanges(Connection& company, bool previousYear) {
-    // Kept prepared: postings read the ranges inside their transactions.
-    QSqlQuery& q = company.queryPrepared(
-        previousYear
-            ? QStringLiteral("SELECT Period, FromDate, ToDate FROM PeriodRangesP ORDER BY Period")
-            : QStringLiteral("SELECT Period, FromDate, ToDate FROM PeriodRanges ORDER BY Period"),
-        {});
     std::vector<PeriodRange> ranges;
-    while (q.next())
-        ranges.push_back({q.value(0).toInt(), dateOf(q.value(1)), dateOf(q.value(2))});
-    q.finish();
+    company.readTogether({periodRangesRead(ranges, previousYear)});
     return ranges;
+}
+
+KeptRead periodRangesRead(std::vector<PeriodRange>& ranges, bool previousYear) {
+    // Kept prepared: postings read the ranges inside their transactions.
+    return {previousYear
+                ? QStringLiteral("SELECT Period, FromDate, ToDate FROM PeriodRangesP ORDER BY Period")
+                : QStringLiteral("SELECT Period, FromDate, ToDate FROM PeriodRanges ORDER BY Period"),
+            {}, [&ranges](QSqlQuery& q) {
+                ranges.clear();
+                while (q.next())
+                    ranges.push_back({q.value(0).toInt(), dateOf(q.value(1)), dateOf(q.value(2))});
+            }};
 }
 
 void UpdateTaxRepTable(Connection& company, TaxRepTable table, int code, int typeCode,

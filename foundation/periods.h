@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/connection.h"
 #include "foundation/currency.h"
 
 #include <QDate>
@@ -54,6 +55,9 @@ int checkMonthEndPeriod(Connection& company, const QString& column, std::optiona
 
 // The company's PeriodRanges rows (or PeriodRangesP, the previous year's) in period order.
 std::vector<PeriodRange> readPeriodRanges(Connection& company, bool previousYear = false);
+// The statement of readPeriodRanges, to run with other reads (Connection::readTogether): it
+// fills `ranges`.
+KeptRead periodRangesRead(std::vector<PeriodRange>& ranges, bool previousYear = false);
 
 // The tax-report rows: TaxRep for sales documents, TaxRepP for purchases.
 enum class TaxRepTable { Sales, Purchases };

@@ -113,39 +113,50 @@ void BankReconciliationItems::addPrintedCheques(const std::vector<PrintedCheque>
 std::optional<ConcilItem> BankReconciliationItems::find(ConcilType type, const QString& reference,
                                                         const QString& code, const QDate& date) {
     std::optional<ConcilItem> found;
-    m_company.readPrepared(
-        QStringLiteral("SELECT Concil_seq, Concil_account, Concil_type, Concil_reference, "
-                       "Concil_fou_cli_emp, Concil_nom, Concil_date, Concil_montant, Concil_tag "
-                       "FROM concil WHERE Concil_type = ? AND Concil_reference = ? AND "
-                       "COALESCE(Concil_fou_cli_emp, '') = ? AND Concil_date = ? "
-                       "ORDER BY Concil_seq"),
-        {int(type), reference, code, date}, [&](const QSqlQuery& q) {
-            ConcilItem item;
-            item.seq = q.value(0).toInt();
-            item.account = q.value(1).toInt();
-            item.type = ConcilType(q.value(2).toInt());
-            readColumns(q, 3, item.reference, item.code, item.name, item.date);
-            item.amount = Currency::fromVariant(q.value(7));
-            item.tagged = q.value(8).toInt() != 0;
-            found = item;
-        });
+    m_company.readTogether({findRead(type, reference, code, date, found)});
     return found;
+}
+
+KeptRead BankReconciliationItems::findRead(ConcilType type, const QString& reference,
+                                           const QString& code, const QDate& date,
+                                           std::optional<ConcilItem>& found) {
+    return {QStringLiteral("SELECT Concil_seq, Concil_account, Concil_type, Concil_reference, "
+                           "Concil_fou_cli_emp, Concil_nom, Concil_date, Concil_montant, Concil_tag "
+                           "FROM concil WHERE Concil_type = ? AND Concil_reference = ? AND "
+                           "COALESCE(Concil_fou_cli_emp, '') = ? AND Concil_date = ? "
+                           "ORDER BY Concil_seq"),
+            {int(type), reference, code, date}, [&found](QSqlQuery& q) {
+                found.reset();
+                if (!q.next())
+                    return;
+                ConcilItem item;
+                item.seq = q.value(0).toInt();
+                item.account = q.value(1).toInt();
+                item.type = ConcilType(q.value(2).toInt());
+                readColumns(q, 3, item.reference, item.code, item.name, item.date);
+                item.amount = Currency::fromVariant(q.value(7));
+                item.tagged = q.value(8).toInt() != 0;
+                found = item;
+            }};
 }
 
 bool BankReconciliationItems::removeForUndo(ConcilType type, const QString& reference,
                                             const QString& code, const QDate& date, int language) {
     Transaction t(m_company);
-    const std::optional<ConcilItem> item = find(type, reference, code, date);
-    if (!item) {
-        // Nothing to remove is not a failure: the caller's transaction goes on.
-        t.commit();
+    const bool removed = removeForUndo(find(type, reference, code, date), reference, language);
+    t.commit();
+    return removed;
+}
+
+bool BankReconciliationItems::removeForUndo(const std::optional<ConcilItem>& item,
+                                            const QString& reference, int language) {
+    // Nothing to remove is not a failure: the caller's transaction goes on.
+    if (!item)
         return false;
-    }
     if (item->tagged)
         throw Error(msg("concil.alreadyReconciled", language).arg(reference));
     m_company.execWrite(m_writes, QStringLiteral("DELETE FROM concil WHERE Concil_seq = ?"),
                         {item->seq});
-    t.commit();
     return true;
 }
 

@@ -78,11 +78,18 @@ public:
     // date (the first in insertion order).
     std::optional<ConcilItem> find(ConcilType type, const QString& reference, const QString& code,
                                    const QDate& date);
+    // The statement of find, to run with other reads (Connection::readTogether): `found` gets
+    // the row, or none.
+    static KeptRead findRead(ConcilType type, const QString& reference, const QString& code,
+                             const QDate& date, std::optional<ConcilItem>& found);
     // Removes the row of an undone transaction. Throws orvel::Error (in the language, 1
     // English, other French) when the row is tagged: it is on a bank statement already.
     // Returns false when there is no such row.
     bool removeForUndo(ConcilType type, const QString& reference, const QString& code,
                        const QDate& date, int language);
+    // removeForUndo of the row `item` find read for it in the caller's transaction.
+    bool removeForUndo(const std::optional<ConcilItem>& item, const QString& reference,
+                       int language);
 
 private:
     int insert(int account, ConcilType type, const QString& reference, const QString& code,

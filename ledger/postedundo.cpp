@@ -61,30 +61,35 @@ QString PostedTransactionUndo::column(const char* name) const {
 }
 
 std::vector<UndoItem> PostedTransactionUndo::statement(const QString& owner) {
+    std::vector<UndoItem> out;
+    m_company.readTogether({statementRead(owner, out)});
+    return out;
+}
+
+KeptRead PostedTransactionUndo::statementRead(const QString& owner, std::vector<UndoItem>& rows) {
     const QString items = QString::fromLatin1(m_ledger.items.items);
     // Kept prepared: an undo reads its owner's statement, and the screen reads it after it.
-    QSqlQuery& q = m_company.queryPrepared(
-        QStringLiteral("SELECT %1seq, %2, %1invoice, COALESCE(%1ref, ''), %1date, %1type, "
-                       "%1du_date, %1amount, %1memo FROM %3 WHERE %2 = ? "
-                       "ORDER BY %1invoice, %1seq")
-            .arg(QLatin1String(m_ledger.prefix), QLatin1String(m_ledger.items.ownerColumn), items),
-        {owner});
-    std::vector<UndoItem> out;
-    while (q.next()) {
-        UndoItem item;
-        item.seq = q.value(0).toInt();
-        item.owner = q.value(1).toString();
-        item.invoice = q.value(2).toString();
-        item.ref = q.value(3).toString().trimmed();
-        item.date = q.value(4).toDate();
-        item.type = q.value(5).toString().trimmed();
-        item.dueDate = q.value(6).toDate();
-        item.amount = Currency::fromVariant(q.value(7));
-        item.memo = q.value(8).toString();
-        out.push_back(item);
-    }
-    q.finish();
-    return out;
+    return {QStringLiteral("SELECT %1seq, %2, %1invoice, COALESCE(%1ref, ''), %1date, %1type, "
+                           "%1du_date, %1amount, %1memo FROM %3 WHERE %2 = ? "
+                           "ORDER BY %1invoice, %1seq")
+                .arg(QLatin1String(m_ledger.prefix), QLatin1String(m_ledger.items.ownerColumn),
+                     items),
+            {owner}, [&rows](QSqlQuery& q) {
+                rows.clear();
+                while (q.next()) {
+                    UndoItem item;
+                    item.seq = q.value(0).toInt();
+                    item.owner = q.value(1).toString();
+                    item.invoice = q.value(2).toString();
+                    item.ref = q.value(3).toString().trimmed();
+                    item.date = q.value(4).toDate();
+                    item.type = q.value(5).toString().trimmed();
+                    item.dueDate = q.value(6).toDate();
+                    item.amount = Currency::fromVariant(q.value(7));
+                    item.memo = q.value(8).toString();
+                    rows.push_back(item);
+                }
+            }};
 }
 
 std::vector<UndoOwner> PostedTransactionUndo::owners() {
@@ -143,7 +148,8 @@ std::vector<UndoneJournalLine> PostedTransactionUndo::journalOf(const UndoneItem
 }
 
 std::optional<UndoItem> PostedTransactionUndo::reread(int seq, QString owner,
-                                                      std::vector<UndoItem>& rows) {
+                                                      std::vector<UndoItem>& rows,
+                                                      std::vector<KeptRead> along) {
     const QString items = QString::fromLatin1(m_ledger.items.items);
     if (owner.isEmpty() &&
         !m_company.readPrepared(QStringLiteral("SELECT %1 FROM %2 WHERE %3seq = ?")
@@ -151,30 +157,129 @@ std::optional<UndoItem> PostedTransactionUndo::reread(int seq, QString owner,
                                          QLatin1String(m_ledger.prefix)),
                                 {seq}, [&](const QSqlQuery& q) { owner = q.value(0).toString(); }))
         return std::nullopt;
-    rows = statement(owner);
+    along.insert(along.begin(), statementRead(owner, rows));
+    m_company.readTogether(along);
     for (const UndoItem& item : rows)
         if (item.seq == seq)
             return item;
     return std::nullopt;
 }
 
+namespace {
+
+QString lookUpKey(const QStringList& parts, const QDate& date) {
+    return parts.join(QChar(0x1f)) + QChar(0x1f) + date.toString(Qt::ISODate);
+}
+
+} // namespace
+
 bool PostedTransactionUndo::inHistory(const QString& owner, const QString& ref, const QDate& date) {
-    return m_company
-               .scalarPrepared(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = ? AND "
-                                              "%3ref = ? AND %3date = ?")
-                                   .arg(QLatin1String(m_ledger.items.history),
-                                        QLatin1String(m_ledger.items.ownerColumn),
-                                        QLatin1String(m_ledger.prefix)),
-                               {owner, ref, date})
-               .toInt() > 0;
+    const auto found = m_historyCounts.find(lookUpKey({owner, ref}, date));
+    if (found != m_historyCounts.end())
+        return found->second > 0;
+    int count = 0;
+    m_company.readTogether({historyRead(owner, ref, date, count)});
+    return count > 0;
+}
+
+KeptRead PostedTransactionUndo::historyRead(const QString& owner, const QString& ref,
+                                            const QDate& date, int& count) const {
+    return {QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = ? AND %3ref = ? AND %3date = ?")
+                .arg(QLatin1String(m_ledger.items.history),
+                     QLatin1String(m_ledger.items.ownerColumn), QLatin1String(m_ledger.prefix)),
+            {owner, ref, date}, [&count](QSqlQuery& q) { count = q.next() ? q.value(0).toInt() : 0; }};
+}
+
+std::optional<ConcilItem> PostedTransactionUndo::bankItem(const QString& reference,
+                                                          const QString& owner, const QDate& date) {
+    const auto found = m_bankItems.find(lookUpKey({reference, owner}, date));
+    if (found != m_bankItems.end())
+        return found->second;
+    return BankReconciliationItems(m_company).find(m_ledger.concilType, reference, owner, date);
+}
+
+PostedTransactionUndo::Walk PostedTransactionUndo::walkOf(const UndoItem& item,
+                                                          const std::vector<UndoItem>& rows) {
+    Walk walk;
+    QSet<int> taken;
+    auto take = [&](const UndoItem& row, const QString& reference) {
+        if (!taken.contains(row.seq)) {
+            taken.insert(row.seq);
+            walk.emplace_back(&row, reference);
+        }
+    };
+    QStringList payments;
+    if (isType(item.type, "1")) {
+        for (const UndoItem& row : rows)
+            if (row.invoice == item.invoice) {
+                const bool payment = isType(row.type, "2");
+                take(row, payment ? row.ref : row.invoice);
+                if (payment && !row.ref.isEmpty() && !payments.contains(row.ref))
+                    payments << row.ref;
+            }
+    } else {
+        payments << item.ref;
+    }
+    // Every cheque or receipt met is taken back whole: every invoice it paid and the debit or
+    // credit it left.
+    for (const QString& ref : payments)
+        for (const UndoItem& row : rows)
+            if (row.ref == ref)
+                take(row, ref);
+    return walk;
+}
+
+void PostedTransactionUndo::readAhead(const UndoItem& item, const std::vector<UndoItem>& rows,
+                                      const Walk& walk) {
+    m_historyCounts.clear();
+    m_bankItems.clear();
+    m_entries.clear();
+    std::vector<KeptRead> reads;
+    auto history = [&](const UndoItem& row) {
+        const QString key = lookUpKey({row.owner, row.ref}, row.date);
+        if (m_historyCounts.find(key) == m_historyCounts.end())
+            reads.push_back(historyRead(row.owner, row.ref, row.date, m_historyCounts[key]));
+    };
+    auto bank = [&](const QString& reference, const UndoItem& row) {
+        const QString key = lookUpKey({reference, row.owner}, row.date);
+        if (m_bankItems.find(key) == m_bankItems.end())
+            reads.push_back(BankReconciliationItems::findRead(m_ledger.concilType, reference,
+                                                              row.owner, row.date,
+                                                              m_bankItems[key]));
+    };
+    // What refusalOf asks.
+    if (!item.ref.isEmpty()) {
+        history(item);
+        if (isType(item.type, "2"))
+            bank(item.ref, item);
+    }
+    const bool ownInvoice = isType(item.type, "1") && item.ref.isEmpty();
+    if (ownInvoice)
+        for (const UndoItem& row : rows)
+            if (row.invoice == item.invoice) {
+                if (row.seq != item.seq && !row.ref.isEmpty())
+                    history(row);
+                if (isType(row.type, "2"))
+                    bank(row.ref, row);
+            }
+    // What the walk takes back.
+    for (const auto& [row, reference] : walk) {
+        if (isType(row->type, "2") || isType(row->type, "4") || isType(row->type, "5"))
+            bank(reference, *row);
+        const QString key = lookUpKey({reference.trimmed()}, row->date);
+        if (m_entries.find(key) == m_entries.end())
+            reads.push_back(entryRead(reference, row->date, m_entries[key]));
+    }
+    if (ownInvoice)
+        for (KeptRead& read : invoiceCheckReads(item))
+            reads.push_back(std::move(read));
+    m_company.readTogether(reads);
 }
 
 std::optional<UndoRefusal>
 PostedTransactionUndo::refusalOf(const UndoItem& item, const std::vector<UndoItem>& statement) {
-    BankReconciliationItems bank(m_company);
     auto unreconcilable = [&](const UndoItem& payment) {
-        const std::optional<ConcilItem> found =
-            bank.find(m_ledger.concilType, payment.ref, payment.owner, payment.date);
+        const std::optional<ConcilItem> found = bankItem(payment.ref, payment.owner, payment.date);
         return !found || found->tagged;
     };
     if (!item.ref.isEmpty() && inHistory(item.owner, item.ref, item.date))
@@ -240,41 +345,19 @@ std::variant<UndoRefusal, UndoResult> PostedTransactionUndo::undo(const UndoItem
         else
             m_company.execWrite(m_writes, holdOwner, {selected.seq});
     }
+    // The statement with the period ranges, then what the refusals and the walk decide on:
+    // two round trips.
     std::vector<UndoItem> rows;
-    const std::optional<UndoItem> item = reread(selected.seq, held, rows);
+    std::vector<PeriodRange> ranges;
+    const std::optional<UndoItem> item =
+        reread(selected.seq, held, rows, {periodRangesRead(ranges)});
     if (!item)
         return UndoRefusal::NoSelection;
-    m_period = PeriodOfDate(readPeriodRanges(m_company), item->date).value_or(0);
+    m_period = PeriodOfDate(ranges, item->date).value_or(0);
+    const Walk walk = walkOf(*item, rows);
+    readAhead(*item, rows, walk);
     if (const std::optional<UndoRefusal> refusal = refusalOf(*item, rows))
         return *refusal;
-
-    // The rows to take back, in statement order, each with the reference of its journal entry.
-    std::vector<std::pair<const UndoItem*, QString>> walk;
-    QSet<int> taken;
-    auto take = [&](const UndoItem& row, const QString& reference) {
-        if (!taken.contains(row.seq)) {
-            taken.insert(row.seq);
-            walk.emplace_back(&row, reference);
-        }
-    };
-    QStringList payments;
-    if (isType(item->type, "1")) {
-        for (const UndoItem& row : rows)
-            if (row.invoice == item->invoice) {
-                const bool payment = isType(row.type, "2");
-                take(row, payment ? row.ref : row.invoice);
-                if (payment && !row.ref.isEmpty() && !payments.contains(row.ref))
-                    payments << row.ref;
-            }
-    } else {
-        payments << item->ref;
-    }
-    // Every cheque or receipt met is taken back whole: every invoice it paid and the debit or
-    // credit it left.
-    for (const QString& ref : payments)
-        for (const UndoItem& row : rows)
-            if (row.ref == ref)
-                take(row, ref);
 
     UndoResult result;
     for (const auto& [row, reference] : walk)
@@ -288,7 +371,9 @@ void PostedTransactionUndo::undoItem(const UndoItem& item, const QString& refere
     if (isType(item.type, "2") || isType(item.type, "4") || isType(item.type, "5")) {
         BankReconciliationItems bank(m_company);
         bank.setWrites(m_writes);
-        bank.removeForUndo(m_ledger.concilType, reference, item.owner, item.date, m_language);
+        bank.removeForUndo(bankItem(reference, item.owner, item.date), reference, m_language);
+        // Another row of the same cheque or receipt looks again, as the database now stands.
+        m_bankItems.erase(lookUpKey({reference, item.owner}, item.date));
     }
     result.journalLines += deleteJournalEntry(reference, item.date);
     if (isType(item.type, "1"))
@@ -313,41 +398,61 @@ void PostedTransactionUndo::undoItem(const UndoItem& item, const QString& refere
 
 std::optional<EntryKey> PostedTransactionUndo::findJournalEntry(const QString& reference,
                                                                 const QDate& date, int* lines) {
+    FoundEntry found;
+    const auto read = m_entries.find(lookUpKey({reference.trimmed()}, date));
+    if (read != m_entries.end())
+        found = read->second;
+    else
+        m_company.readTogether({entryRead(reference, date, found)});
+    if (found.key && lines)
+        *lines = found.lines;
+    return found.key;
+}
+
+KeptRead PostedTransactionUndo::entryRead(const QString& reference, const QDate& date,
+                                          FoundEntry& found) const {
     // Only the ledger's own journals: a sale and a purchase may share a number and a date.
-    // The journal numbers of the ledger's kinds in every currency (the only ones the writer
-    // accepts) are named, so the read goes through the index on journal, reference and date
-    // (the references compare without regard to case, as the column does) and not over every
-    // entry of the company.
-    QStringList journals;
+    // One branch for each journal number of the ledger's kinds in every currency (the only
+    // ones the writer accepts), each an equality on all the columns of the index on journal,
+    // reference and date (the references compare without regard to case, as the column does):
+    // each is read through the index whatever the table's statistics say. A list of the ten
+    // numbers was read so once the table had statistics, and before by a scan of every entry
+    // of the company that compared each reference.
+    QStringList branches;
+    QVariantList values;
     for (const int kind : m_ledger.journals)
-        for (int currency = 0; currency <= 4; ++currency)
-            journals << QString::number(journalNumber(kind, currency));
-    // Each entry with the number of its lines: the undo needs no other read of them.
-    QSqlQuery& q = m_company.queryPrepared(
-        QStringLiteral("SELECT h.Tjlh_period, h.Tjlh_journal, h.Tjlh_reference, (SELECT COUNT(*) "
-                       "FROM tjld l WHERE l.Tjld_period = h.Tjlh_period AND l.Tjld_journal = "
-                       "h.Tjlh_journal AND l.Tjld_reference = h.Tjlh_reference AND l.Tjld_date = "
-                       "h.Tjlh_date) FROM tjlh h WHERE h.Tjlh_journal IN (%1) AND h.Tjlh_date = ? "
-                       "AND h.Tjlh_reference = ? ORDER BY h.Tjlh_period, h.Tjlh_journal")
-            .arg(journals.join(QStringLiteral(", "))),
-        {date, reference.trimmed()});
-    std::optional<EntryKey> found;
-    while (!found && q.next()) {
-        const int journal = q.value(1).toInt();
-        const int kind = journalKind(journal);
-        if (kind == m_ledger.journals[0] || kind == m_ledger.journals[1]) {
-            found = EntryKey{q.value(0).toInt(), journal, q.value(2).toString(), date};
-            if (lines)
-                *lines = q.value(3).toInt();
+        for (int currency = 0; currency <= 4; ++currency) {
+            // Each entry with the number of its lines: the undo needs no other read of them.
+            branches << QStringLiteral(
+                            "SELECT h.Tjlh_period, h.Tjlh_journal, h.Tjlh_reference, (SELECT "
+                            "COUNT(*) FROM tjld l WHERE l.Tjld_period = h.Tjlh_period AND "
+                            "l.Tjld_journal = h.Tjlh_journal AND l.Tjld_reference = "
+                            "h.Tjlh_reference AND l.Tjld_date = h.Tjlh_date) AS line_count FROM "
+                            "tjlh h WHERE h.Tjlh_journal = %1 AND h.Tjlh_reference = ? AND "
+                            "h.Tjlh_date = ?")
+                            .arg(journalNumber(kind, currency));
+            values << reference.trimmed() << date;
         }
-    }
-    q.finish();
-    return found;
+    return {QStringLiteral("SELECT Tjlh_period, Tjlh_journal, Tjlh_reference, line_count FROM (%1) "
+                           "e ORDER BY Tjlh_period, Tjlh_journal")
+                .arg(branches.join(QStringLiteral(" UNION ALL "))),
+            values, [this, &found, date](QSqlQuery& q) {
+                found = {};
+                while (!found.key && q.next()) {
+                    const int journal = q.value(1).toInt();
+                    const int kind = journalKind(journal);
+                    if (kind == m_ledger.journals[0] || kind == m_ledger.journals[1])
+                        found = {EntryKey{q.value(0).toInt(), journal, q.value(2).toString(), date},
+                                 q.value(3).toInt()};
+                }
+            }};
 }
 
 int PostedTransactionUndo::deleteJournalEntry(const QString& reference, const QDate& date) {
     int lines = 0;
     const std::optional<EntryKey> key = findJournalEntry(reference, date, &lines);
+    // Another row of the same entry looks again, as the database then stands.
+    m_entries.erase(lookUpKey({reference.trimmed()}, date));
     if (!key)
         return 0;
     if (!m_writer)

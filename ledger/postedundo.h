@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <map>
 #include <memory>
 #include <optional>
 #include <variant>
@@ -154,6 +155,9 @@ public:
 protected:
     // Further refusals of an invoice (type "1", no reference), after the shared ones.
     virtual std::optional<UndoRefusal> checkInvoice(const UndoItem& item) = 0;
+    // The statements of checkInvoice's own reads, run with the undo's other reads in one round
+    // trip before it is asked (none: it reads as it checks).
+    virtual std::vector<KeptRead> invoiceCheckReads(const UndoItem&) { return {}; }
     // What the invoice's posting did outside the ledger, taken back for its type "1" row.
     virtual void reverseInvoice(const UndoItem&) {}
 
@@ -174,10 +178,34 @@ protected:
     Writes m_writes = Writes::Wait;
 
 private:
-    // The open item `seq` as its owner's statement holds it now, with that statement; the
-    // owner is read first unless given (the selected row's, or the one the owner's hold gave).
-    std::optional<UndoItem> reread(int seq, QString owner, std::vector<UndoItem>& statement);
+    struct FoundEntry {
+        std::optional<EntryKey> key;
+        int lines = 0;
+    };
+    // The statement of findJournalEntry, which fills `found`.
+    KeptRead entryRead(const QString& reference, const QDate& date, FoundEntry& found) const;
+    using Walk = std::vector<std::pair<const UndoItem*, QString>>;
+    // The statement of statement(), which fills `rows`.
+    KeptRead statementRead(const QString& owner, std::vector<UndoItem>& rows);
+    // The open item `seq` as its owner's statement holds it now, with that statement (read
+    // with `along`); the owner is read first unless given (the selected row's, or the one the
+    // owner's hold gave).
+    std::optional<UndoItem> reread(int seq, QString owner, std::vector<UndoItem>& statement,
+                                   std::vector<KeptRead> along);
+    // The rows the undo of `item` takes back, in statement order, each with the reference of
+    // its journal entry.
+    static Walk walkOf(const UndoItem& item, const std::vector<UndoItem>& statement);
+    // Reads in one round trip what the refusals and the walk decide on: the history counts,
+    // the bank items, the journal entries and the invoice's own checks; the later look-ups
+    // of the undo take them from there.
+    void readAhead(const UndoItem& item, const std::vector<UndoItem>& statement, const Walk& walk);
     bool inHistory(const QString& owner, const QString& ref, const QDate& date);
+    // The statement of inHistory, which puts the rows it counts in `count`.
+    KeptRead historyRead(const QString& owner, const QString& ref, const QDate& date,
+                         int& count) const;
+    // The bank item of a cheque or receipt, as find gives it.
+    std::optional<ConcilItem> bankItem(const QString& reference, const QString& owner,
+                                       const QDate& date);
     std::optional<UndoRefusal> refusalOf(const UndoItem& item,
                                          const std::vector<UndoItem>& statement);
     void undoItem(const UndoItem& item, const QString& reference, UndoResult& result);
@@ -191,6 +219,11 @@ private:
     const std::pair<QString, QString>& copiedColumns(const QString& table, const QString& audit,
                                                      const QStringList& skipped);
     QString column(const char* name) const;
+
+    // What readAhead read for the undo under way, by the look-up's values.
+    std::map<QString, int> m_historyCounts;
+    std::map<QString, std::optional<ConcilItem>> m_bankItems;
+    std::map<QString, FoundEntry> m_entries;
 };
 
 } // namespace orvel::ledger

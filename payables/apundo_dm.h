@@ -14,6 +14,14 @@ public:
 
 protected:
     std::optional<ledger::UndoRefusal> checkInvoice(const ledger::UndoItem& item) override;
+    std::vector<KeptRead> invoiceCheckReads(const ledger::UndoItem& item) override;
+
+private:
+    // The statement of checkInvoice, which puts the invoice's rows in the cheque run in
+    // `count`.
+    KeptRead chequeRunRead(const ledger::UndoItem& item, int& count) const;
+    // What invoiceCheckReads read: the open item's seq and its rows in the cheque run.
+    std::optional<std::pair<int, int>> m_chequeRun;
 };
 
 // "Undo A/P transactions": the undo window's names and texts with Tapundo_dm on the session's

@@ -63,31 +63,50 @@ bool Tar05_dm::inValidRange(const QDate& date) const {
     return m_settings.acceptsEntryDate(date);
 }
 
+namespace {
+
+// The client's columns as the screen shows them and the posting uses them.
+QString clientSelect(const char* where) {
+    return QStringLiteral(
+               "SELECT Cli_code, Cli_name, Cli_adr1, Cli_adr2, Cli_city, Cli_prov, Cli_email, "
+               "Cli_salesrep, Cli_currency, Cli_du_days, Cli_credit_hold, Cli_Inactive, "
+               "Cli_accnt1, Cli_accnt2, Cli_accnt3 FROM cli WHERE ") +
+           QLatin1String(where);
+}
+
+SaleClient clientOf(const QSqlQuery& q) {
+    SaleClient c;
+    readColumns(q, 0, c.code, c.name, c.address1, c.address2, c.city, c.province);
+    c.email = q.value(6).toString().trimmed();
+    c.salesrep = q.value(7).toString();
+    c.currency = q.value(8).toInt();
+    c.dueDays = q.value(9).toInt();
+    c.creditHold = q.value(10).toBool();
+    c.inactive = q.value(11).toBool();
+    for (int i = 0; i < 3; ++i)
+        c.accounts[size_t(i)] = q.value(12 + i).toInt();
+    return c;
+}
+
+} // namespace
+
 std::optional<SaleClient> Tar05_dm::findClient(const QString& codeOrAlphaKey) {
     const QString text = codeOrAlphaKey.trimmed();
     if (text.isEmpty())
         return std::nullopt;
-    const QString columns = QStringLiteral(
-        "SELECT Cli_code, Cli_name, Cli_adr1, Cli_adr2, Cli_city, Cli_prov, Cli_email, "
-        "Cli_salesrep, Cli_currency, Cli_du_days, Cli_credit_hold, Cli_Inactive, Cli_accnt1, "
-        "Cli_accnt2, Cli_accnt3 FROM cli WHERE ");
     // Kept prepared: every sale reads its client.
-    SaleClient c;
-    auto read = [&c](const QSqlQuery& q) {
-        readColumns(q, 0, c.code, c.name, c.address1, c.address2, c.city, c.province);
-        c.email = q.value(6).toString().trimmed();
-        c.salesrep = q.value(7).toString();
-        c.currency = q.value(8).toInt();
-        c.dueDays = q.value(9).toInt();
-        c.creditHold = q.value(10).toBool();
-        c.inactive = q.value(11).toBool();
-        for (int i = 0; i < 3; ++i)
-            c.accounts[size_t(i)] = q.value(12 + i).toInt();
-    };
-    if (!m_connection.readPrepared(columns + QStringLiteral("Cli_code = ?"), {text}, read) &&
-        !m_connection.readPrepared(columns + QStringLiteral("Cli_AphaKey = ? ORDER BY Cli_code"),
-                                   {text}, read))
-        return std::nullopt;
+    std::optional<SaleClient> c;
+    if (!m_connection.readPrepared(clientSelect("Cli_code = ?"), {text},
+                                   [&c](const QSqlQuery& q) { c = clientOf(q); }))
+        return clientByAlphaKey(text);
+    return c;
+}
+
+std::optional<SaleClient> Tar05_dm::clientByAlphaKey(const QString& text) {
+    std::optional<SaleClient> c;
+    if (!text.isEmpty())
+        m_connection.readPrepared(clientSelect("Cli_AphaKey = ? ORDER BY Cli_code"), {text},
+                                  [&c](const QSqlQuery& q) { c = clientOf(q); });
     return c;
 }
 
@@ -115,51 +134,64 @@ QStringList Tar05_dm::invoicesOf(const QString& client) {
     return invoicesOfClient(m_connection, client);
 }
 
-std::optional<Ar05Line> Tar05_dm::checkInvoice(const SaleEntry& entry, QDate* invoiceDate) {
+std::optional<KeptRead> Tar05_dm::invoiceRead(const SaleEntry& entry, SaleReads& reads) {
     const QString invoice = entry.invoice.trimmed().toUpper();
     if (entry.isSale()) {
         // Taken when any client has an invoice of exactly this number, open or in history.
         // Kept prepared, both tables in one statement: every sale looks its number up.
-        QSqlQuery& q = m_connection.queryPrepared(
+        return KeptRead{
             QStringLiteral("SELECT Car_invoice FROM car WHERE Car_invoice = ? AND Car_type = '1' "
                            "UNION ALL "
                            "SELECT Car_invoice FROM carh WHERE Car_invoice = ? AND Car_type = '1'"),
-            {invoice, invoice});
-        bool taken = false;
-        while (!taken && q.next())
-            taken = q.value(0).toString() == invoice;
-        q.finish();
-        if (taken)
-            return Ar05Line::InvoiceTaken;
-        return std::nullopt;
+            {invoice, invoice}, [&reads, invoice](QSqlQuery& q) {
+                while (!reads.invoiceTaken && q.next())
+                    reads.invoiceTaken = q.value(0).toString() == invoice;
+            }};
     }
     if (entry.type == QLatin1String(CarType::Adjustment))
         return std::nullopt;
     // A note refers to an open invoice of this very client with exactly this number.
-    QSqlQuery q = m_connection.exec(
+    const QString client = entry.client.trimmed();
+    return KeptRead{
         QStringLiteral("SELECT Car_invoice, Car_client, Car_date FROM car WHERE Car_client = ? "
                        "AND Car_invoice = ? AND Car_type = '1' ORDER BY Car_seq"),
-        {entry.client.trimmed(), invoice});
-    while (q.next()) {
-        if (q.value(0).toString() != invoice ||
-            q.value(1).toString().compare(entry.client.trimmed(), Qt::CaseInsensitive) != 0)
-            continue;
-        if (invoiceDate)
-            *invoiceDate = dateOf(q.value(2));
-        return std::nullopt;
-    }
-    return Ar05Line::NotAnInvoiceOfClient;
+        {client, invoice}, [&reads, invoice, client](QSqlQuery& q) {
+            while (!reads.noteInvoiceDate && q.next())
+                if (q.value(0).toString() == invoice &&
+                    q.value(1).toString().compare(client, Qt::CaseInsensitive) == 0)
+                    reads.noteInvoiceDate = dateOf(q.value(2));
+        }};
 }
 
-std::optional<Ar05Refusal> Tar05_dm::checkLines(const SaleEntry& entry) {
-    const QSet<int> known = knownAccountsOf(m_connection, entry.lines);
+std::optional<Ar05Line> Tar05_dm::invoiceRefusal(const SaleEntry& entry, const SaleReads& reads,
+                                                 QDate* invoiceDate) const {
+    if (entry.isSale())
+        return reads.invoiceTaken ? std::optional(Ar05Line::InvoiceTaken) : std::nullopt;
+    if (entry.type == QLatin1String(CarType::Adjustment))
+        return std::nullopt;
+    if (!reads.noteInvoiceDate)
+        return Ar05Line::NotAnInvoiceOfClient;
+    if (invoiceDate)
+        *invoiceDate = *reads.noteInvoiceDate;
+    return std::nullopt;
+}
+
+std::optional<Ar05Line> Tar05_dm::checkInvoice(const SaleEntry& entry, QDate* invoiceDate) {
+    SaleReads reads;
+    if (std::optional<KeptRead> read = invoiceRead(entry, reads))
+        m_connection.readTogether({*read});
+    return invoiceRefusal(entry, reads, invoiceDate);
+}
+
+std::optional<Ar05Refusal> Tar05_dm::checkLines(const SaleEntry& entry,
+                                                const SaleReads& reads) const {
     for (int i = 0; i < Ar05Lines; ++i) {
         const SaleLine& line = entry.lines[size_t(i)];
         if (!line.hasAmount())
             continue;
         if (entry.cashSale && isReceivableAccount(line.account))
             return lineRefusal(Ar05Line::CashSaleReceivable, Ar05Focus::Account, i);
-        if (!known.contains(line.account))
+        if (!reads.accounts.contains(line.account))
             return lineRefusal(Ar05Line::UnknownAccount, Ar05Focus::Account, i);
         if (isReceivableAccount(line.account)) {
             if (entry.type == QLatin1String(CarType::CreditNote) && line.debit > Currency())
@@ -171,9 +203,8 @@ std::optional<Ar05Refusal> Tar05_dm::checkLines(const SaleEntry& entry) {
     return std::nullopt;
 }
 
-std::optional<Ar05Refusal> Tar05_dm::checkEntry(const SaleEntry& entry,
-                                                std::optional<SaleClient>& client) {
-    client.reset();
+std::optional<Ar05Refusal> Tar05_dm::checkEntry(const SaleEntry& entry, SaleReads& reads) {
+    reads = {};
     if (entry.invoice.trimmed().isEmpty())
         return lineRefusal(Ar05Line::NoInvoice, Ar05Focus::Invoice);
     Currency debit, credit;
@@ -185,19 +216,42 @@ std::optional<Ar05Refusal> Tar05_dm::checkEntry(const SaleEntry& entry,
         return lineRefusal(Ar05Line::Unbalanced, Ar05Focus::None);
     if (!entry.isSale() && entry.reference.trimmed().isEmpty())
         return lineRefusal(Ar05Line::NoReference, Ar05Focus::Reference);
+    // The client by its code, the accounts of the lines (with what the journal entry's lines
+    // are checked against) and the invoice, none needing the others' answer: one round trip.
+    const QString client = entry.client.trimmed();
+    std::vector<KeptRead> checks;
+    if (!entry.cashSale && !client.isEmpty())
+        checks.push_back({clientSelect("Cli_code = ?"), {client},
+                          [&reads](QSqlQuery& q) {
+                              if (q.next())
+                                  reads.client = clientOf(q);
+                          }});
+    QList<int> accounts;
+    for (const SaleLine& line : entry.lines)
+        if (line.hasAmount())
+            accounts << line.account;
+    if (std::optional<KeptRead> read = chartAccountsRead(accounts, reads.accounts))
+        checks.push_back(std::move(*read));
+    if (std::optional<KeptRead> read = invoiceRead(entry, reads))
+        checks.push_back(std::move(*read));
+    m_connection.readTogether(checks);
     if (!entry.cashSale) {
-        client = findClient(entry.client);
-        if (!client || client->code.compare(entry.client.trimmed(), Qt::CaseInsensitive) != 0)
+        if (!reads.client)
+            reads.client = clientByAlphaKey(client);
+        const std::optional<SaleClient>& found = reads.client;
+        if (!found || found->code.compare(client, Qt::CaseInsensitive) != 0)
             return textRefusal(msg("receivables.unknownClient", m_language).arg(entry.client),
                                Ar05Focus::Client);
-        if (client->creditHold)
+        if (found->creditHold)
             return lineRefusal(Ar05Line::CreditHold, Ar05Focus::Client);
-        if (client->inactive)
+        if (found->inactive)
             return textRefusal(msg("ar01.clientInactive", m_language), Ar05Focus::Client);
+    } else {
+        reads.client.reset();
     }
-    if (std::optional<Ar05Refusal> refusal = checkLines(entry))
+    if (std::optional<Ar05Refusal> refusal = checkLines(entry, reads))
         return refusal;
-    if (std::optional<Ar05Line> line = checkInvoice(entry))
+    if (std::optional<Ar05Line> line = invoiceRefusal(entry, reads, nullptr))
         return lineRefusal(*line, Ar05Focus::Invoice);
     return std::nullopt;
 }
@@ -213,9 +267,10 @@ std::optional<Ar05Refusal> Tar05_dm::journalRefusal(const ledger::JournalError& 
 }
 
 std::optional<Ar05Refusal> Tar05_dm::check(const SaleEntry& entry) {
-    std::optional<SaleClient> client;
-    if (std::optional<Ar05Refusal> refusal = checkEntry(entry, client))
+    SaleReads reads;
+    if (std::optional<Ar05Refusal> refusal = checkEntry(entry, reads))
         return refusal;
+    const std::optional<SaleClient>& client = reads.client;
     try {
         const ledger::JournalEntry journal =
             journalEntry(entry, client ? &*client : nullptr, periodOfEntry(entry));
@@ -299,21 +354,26 @@ std::optional<Ar05Refusal> Tar05_dm::post(const SaleEntry& typed,
     // Every check runs where no other posting can change what it read before the commit: the
     // sale number under a lock of the number (SQLite's write transaction excludes the others).
     serializeInvoice(entry.invoice, how);
-    std::optional<SaleClient> client;
-    if (std::optional<Ar05Refusal> refusal = checkEntry(entry, client))
+    SaleReads reads;
+    if (std::optional<Ar05Refusal> refusal = checkEntry(entry, reads))
         return refusal;
+    const std::optional<SaleClient>& client = reads.client;
     QDate dueDate = entry.dueDate;
     if (entry.type == QLatin1String(CarType::Adjustment)) {
         dueDate = entry.date;
     } else if (!entry.isSale()) {
         // The note is due with the invoice it refers to.
-        checkInvoice(entry, &dueDate);
+        invoiceRefusal(entry, reads, &dueDate);
     }
 
     // A journal key taken refuses the sale: deferred, the refusal comes with a later answer, at
-    // the latest the commit's, and the transaction has then rolled back.
+    // the latest the commit's, and the transaction has then rolled back. The entry's lines are
+    // checked against the accounts the checks read (its reference is not read: the header's
+    // insert refuses a taken key).
     try {
-        writer().post(journalEntry(entry, client ? &*client : nullptr, periodOfEntry(entry)));
+        const ledger::JournalWriter::NewEntryReads accounts{reads.accounts, false};
+        writer().postUnderFreeReference(
+            journalEntry(entry, client ? &*client : nullptr, periodOfEntry(entry)), {}, accounts);
         writeRest(entry, client, dueDate, *taxes, items, how);
         transaction.commit();
     } catch (const ledger::JournalError& e) {

@@ -163,11 +163,25 @@ public:
                                     const std::vector<TaxWorkRow>& taxRows = {});
 
 private:
-    std::optional<Ar05Refusal> checkLines(const SaleEntry& entry);
-    // Checks 1 to 3, the client, the lines and the invoice; the client found goes to `client`.
-    std::optional<Ar05Refusal> checkEntry(const SaleEntry& entry,
-                                          std::optional<SaleClient>& client);
+    // What the checks of a save read, in one round trip: the client by its code, the accounts
+    // of the lines and the invoice the number names.
+    struct SaleReads {
+        std::optional<SaleClient> client;
+        QHash<int, bool> accounts; // found in the chart, with whether inactive
+        bool invoiceTaken = false; // a sale's number, by any client
+        std::optional<QDate> noteInvoiceDate; // a note's invoice of the client
+    };
+    // The statement of the invoice check (none for an adjustment), which fills `reads`.
+    std::optional<KeptRead> invoiceRead(const SaleEntry& entry, SaleReads& reads);
+    std::optional<Ar05Line> invoiceRefusal(const SaleEntry& entry, const SaleReads& reads,
+                                           QDate* invoiceDate) const;
+    std::optional<Ar05Refusal> checkLines(const SaleEntry& entry, const SaleReads& reads) const;
+    // Checks 1 to 3, the client, the lines and the invoice, on what they read in one round
+    // trip, which goes to `reads`.
+    std::optional<Ar05Refusal> checkEntry(const SaleEntry& entry, SaleReads& reads);
     std::optional<Ar05Refusal> journalRefusal(const ledger::JournalError& e) const;
+    // The client by its alpha key (its code found none).
+    std::optional<SaleClient> clientByAlphaKey(const QString& text);
     ledger::JournalWriter& writer();
     ledger::JournalEntry journalEntry(const SaleEntry& entry, const SaleClient* client,
                                       int period) const;
