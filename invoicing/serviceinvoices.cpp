@@ -92,7 +92,8 @@ QVariant dateValue(const QDate& d) {
     return d.isValid() ? QVariant(d) : QVariant(QMetaType::fromType<QDate>());
 }
 
-void insertHeader(Connection& company, const ServiceInvoice& inv, const QString& user, Writes how) {
+void insertHeader(Connection& company, const ServiceInvoice& inv, const QString& user,
+                  Writes how) {
     QStringList names{QStringLiteral("Fahdr_doc"),         QStringLiteral("Fahdr_invoice"),
                       QStringLiteral("Fahdr_client"),      QStringLiteral("Fahdr_date"),
                       QStringLiteral("Fahdr_du_date"),     QStringLiteral("Fahdr_slsm"),
@@ -332,8 +333,8 @@ std::optional<ServiceRefusal> ServiceInvoicePosting::save(ServiceInvoice& inv,
     }
     if (!lineRows.isEmpty())
         company.insertRowsWrite(
-            writes, QStringLiteral("INSERT INTO fadet (%1)").arg(lineColumns.join(", ")), lineRows,
-            {});
+            writes, QStringLiteral("INSERT INTO fadet (%1)").arg(lineColumns.join(", ")),
+            lineRows, {});
     std::vector<std::pair<int, Currency>> sales;
     for (const ServiceLine& line : inv.lines) {
         if (!line.total.isZero() && line.salesAccount != 0) {
