@@ -92,8 +92,7 @@ QVariant dateValue(const QDate& d) {
     return d.isValid() ? QVariant(d) : QVariant(QMetaType::fromType<QDate>());
 }
 
-void insertHeader(Connection& company, const ServiceInvoice& inv, const QString& user,
-                  Writes how) {
+void insertHeader(Connection& company, const ServiceInvoice& inv, const QString& user, Writes how) {
     QStringList names{QStringLiteral("Fahdr_doc"),         QStringLiteral("Fahdr_invoice"),
                       QStringLiteral("Fahdr_client"),      QStringLiteral("Fahdr_date"),
                       QStringLiteral("Fahdr_du_date"),     QStringLiteral("Fahdr_slsm"),
@@ -333,8 +332,8 @@ std::optional<ServiceRefusal> ServiceInvoicePosting::save(ServiceInvoice& inv,
     }
     if (!lineRows.isEmpty())
         company.insertRowsWrite(
-            writes, QStringLiteral("INSERT INTO fadet (%1)").arg(lineColumns.join(", ")),
-            lineRows, {});
+            writes, QStringLiteral("INSERT INTO fadet (%1)").arg(lineColumns.join(", ")), lineRows,
+            {});
     std::vector<std::pair<int, Currency>> sales;
     for (const ServiceLine& line : inv.lines) {
         if (!line.total.isZero() && line.salesAccount != 0) {
@@ -356,6 +355,35 @@ std::optional<ServiceRefusal> ServiceInvoicePosting::save(ServiceInvoice& inv,
     // Home-currency figures of the salesrep and the store.
     const Currency homeTotal = ConvertCurrency(settings.rates, 0, currency, inv.total);
     const Currency homeGrandTotal = ConvertCurrency(settings.rates, 0, currency, inv.grandTotal);
+
+    // The sales statistics first, as an invoice's posting writes them (its rows and locks in
+    // the same order: statistics, salesrep, client, journal): the bucket of the date's fiscal
+    // period (13 and over count as 12). The journal entry's reads (its accounts, whether its
+    // reference is taken) go with the round trip that answers the statistics' updates.
+    std::optional<ledger::JournalEntry> entry =
+        journalEntry(inv, clientName, currency,
+                     settings.periodType != 0 ? *datePeriod : settings.invoicingPeriod, sales);
+    ledger::JournalWriter::NewEntryReads entryRead;
+    std::vector<KeptRead> entryReads;
+    if (entry) {
+        entry->reference = inv.number;
+        entryReads = m_writer->readsOfNewEntry(*entry, entryRead);
+    }
+    const int bucket = std::min(*datePeriod, 12);
+    SalesStatistics statistics(
+        {StatisticsTable::Client, StatisticsTable::Salesrep, StatisticsTable::Store});
+    StatisticsLine sale;
+    sale.client = inv.client;
+    sale.salesrep = inv.salesrep;
+    sale.store = 1;
+    sale.net = inv.total;
+    sale.converted = homeTotal;
+    statistics.add(sale);
+    statistics.write(company,
+                     {inv.date, inv.number.toInt(), inv.grandTotal.toDouble(),
+                      homeGrandTotal.toDouble(), bucket},
+                     entryReads);
+
     addSalesrepSale(company, inv.salesrep, homeTotal, writes);
 
     // The part charged to the client's account: every mode paid on the receivable account.
@@ -383,22 +411,12 @@ std::optional<ServiceRefusal> ServiceInvoicePosting::save(ServiceInvoice& inv,
     writeClient(inv, receivable, writes);
     LogRemoteChange(company, QStringLiteral("fahdr"), inv.number, RemoteNew, writes);
 
-    writeJournal(inv, clientName, currency,
-                 settings.periodType != 0 ? *datePeriod : settings.invoicingPeriod, sales);
-
-    // The sales statistics: the bucket of the date's fiscal period (13 and over count as 12).
-    const int bucket = std::min(*datePeriod, 12);
-    SalesStatistics statistics(
-        {StatisticsTable::Client, StatisticsTable::Salesrep, StatisticsTable::Store});
-    StatisticsLine sale;
-    sale.client = inv.client;
-    sale.salesrep = inv.salesrep;
-    sale.store = 1;
-    sale.net = inv.total;
-    sale.converted = homeTotal;
-    statistics.add(sale);
-    statistics.write(company, {inv.date, inv.number.toInt(), inv.grandTotal.toDouble(),
-                               homeGrandTotal.toDouble(), bucket});
+    // The reference: the invoice number, or the number followed by "-1", "-2", ... when
+    // another entry of the sales journal already holds it on that period and date.
+    if (entry)
+        m_writer->postUnderFreeReference(
+            std::move(*entry), [&inv](int n) { return inv.number + QStringLiteral("-%1").arg(n); },
+            entryRead);
     transaction.commit();
     return std::nullopt;
 }
@@ -410,9 +428,10 @@ void ServiceInvoicePosting::writeClient(const ServiceInvoice& inv, Currency rece
         LogRemoteChange(m_company, QStringLiteral("cli"), inv.client, RemoteChanged, how);
 }
 
-void ServiceInvoicePosting::writeJournal(const ServiceInvoice& inv, const QString& clientName,
-                                         int currency, int period,
-                                         const std::vector<std::pair<int, Currency>>& sales) {
+std::optional<ledger::JournalEntry>
+ServiceInvoicePosting::journalEntry(const ServiceInvoice& inv, const QString& clientName,
+                                    int currency, int period,
+                                    const std::vector<std::pair<int, Currency>>& sales) const {
     const ServiceSettingsRow& settings = m_settings->row;
     const TaxSetup& taxes = m_settings->taxes;
     const int receivableAccount = settings.receivable[0];
@@ -442,14 +461,9 @@ void ServiceInvoicePosting::writeJournal(const ServiceInvoice& inv, const QStrin
     }
     for (const auto& [account, amount] : sales)
         addJournalLine(entry.lines, account, amount, false);
-    // The reference: the invoice number, or the number followed by "-1", "-2", ... when
-    // another entry of the sales journal already holds it on that period and date; the
-    // accounts and whether the number is taken are read in one round trip.
-    if (!entry.lines.empty()) {
-        entry.reference = inv.number;
-        m_writer->postUnderFreeReference(
-            std::move(entry), [&inv](int n) { return inv.number + QStringLiteral("-%1").arg(n); });
-    }
+    if (entry.lines.empty())
+        return std::nullopt;
+    return entry;
 }
 
 } // namespace orvel::invoicing
