@@ -199,47 +199,26 @@ void payableHistoryWithoutReferenceIndex(StepContext& c) {
     c.db.exec(QStringLiteral("DROP INDEX IF EXISTS caph_k2"));
 }
 
-// An index read by equality on one column, keyed as the scripts key it now
-// (foundation/dialect.h, lookupIndexKey): a hash on PostgreSQL. An engine that keys it by all
-// its columns, as before (SQLite), keeps it.
-struct LookupIndex {
-    const char* name;
-    const char* table;
-    const char* column;
-    const char* columns;
-};
-
-void rekeyLookupIndexes(StepContext& c, std::initializer_list<LookupIndex> indexes) {
-    for (const LookupIndex& i : indexes) {
-        const QString table = QString::fromLatin1(i.table);
-        const QString columns = QString::fromLatin1(i.columns);
-        const QString key = c.db.dialect().lookupIndexKey(QString::fromLatin1(i.column), columns);
+// The history tables the month ends copy into are read by equality on one column of each
+// index (an invoice, a supplier, a product): their indexes are keyed as the scripts key them
+// now (foundation/dialect.h, lookupIndexKey), a hash on PostgreSQL. An engine that keys them
+// by all their columns, as before (SQLite), keeps them.
+void historyLookupIndexes(StepContext& c) {
+    static const char* const indexes[][4] = {
+        {"caph_k1", "caph", "Cap_invoice", "(Cap_invoice, Cap_date)"},
+        {"caph_k3", "caph", "Cap_supplier", "(Cap_supplier, Cap_ref, Cap_date)"},
+        {"fadeta_k1", "fadeta", "Fadeta_invoice", "(Fadeta_doc, Fadeta_invoice)"},
+        {"fadeta_k2", "fadeta", "Fadeta_item_code", "(Fadeta_line_code, Fadeta_item_code)"},
+    };
+    for (const auto& i : indexes) {
+        const QString table = QString::fromLatin1(i[1]);
+        const QString columns = QString::fromLatin1(i[3]);
+        const QString key = c.db.dialect().lookupIndexKey(QString::fromLatin1(i[2]), columns);
         if (key == columns || !c.db.tableExists(table))
             continue;
-        c.db.exec(QStringLiteral("DROP INDEX IF EXISTS %1").arg(QLatin1String(i.name)));
-        c.db.exec(
-            QStringLiteral("CREATE INDEX %1 ON %2 %3").arg(QLatin1String(i.name), table, key));
+        c.db.exec(QStringLiteral("DROP INDEX IF EXISTS %1").arg(QLatin1String(i[0])));
+        c.db.exec(QStringLiteral("CREATE INDEX %1 ON %2 %3").arg(QLatin1String(i[0]), table, key));
     }
-}
-
-// The history tables the month ends copy into are read by equality on one column of each
-// index (an invoice, a supplier, a product).
-void historyLookupIndexes(StepContext& c) {
-    rekeyLookupIndexes(
-        c, {
-               {"caph_k1", "caph", "Cap_invoice", "(Cap_invoice, Cap_date)"},
-               {"caph_k3", "caph", "Cap_supplier", "(Cap_supplier, Cap_ref, Cap_date)"},
-               {"fadeta_k1", "fadeta", "Fadeta_invoice", "(Fadeta_doc, Fadeta_invoice)"},
-               {"fadeta_k2", "fadeta", "Fadeta_item_code", "(Fadeta_line_code, Fadeta_item_code)"},
-           });
-}
-
-// The invoice history's headers are found by their number (a look-up, never a range: the
-// lists read them in the order of fahdra_k2); the month end's copy of 10,000 headers spent
-// a third of its time on this index's case-insensitive comparisons.
-void invoiceHistoryLookupIndex(StepContext& c) {
-    rekeyLookupIndexes(c,
-                       {{"fahdra_k1", "fahdra", "Fahdra_invoice", "(Fahdra_doc, Fahdra_invoice)"}});
 }
 
 // The recurring models are copied into the posting list by their key (period, reference,
@@ -321,8 +300,6 @@ const Step Steps[] = {
     {SchemaDatabase::Company, "recurring model index (jglhr_k1)", recurringModelIndex},
     {SchemaDatabase::Company, "packing slip index of the stock receipts (cfrhd_k1)",
      packingSlipIndex},
-    {SchemaDatabase::Company, "invoice history look-up index (fahdra_k1)",
-     invoiceHistoryLookupIndex},
     {SchemaDatabase::Language, "screen and program texts, statistics graph texts", shippedTexts},
 };
 

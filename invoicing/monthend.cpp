@@ -98,25 +98,13 @@ InvoicingMonthEndResult runInvoicingMonthEnd(Connection& company, const QDate& u
     };
     step(0);
 
-    // Set-based, each statement on the headers choosing the invoices again by the same
-    // condition: an invoice another workstation saves meanwhile would change a count, and the
-    // whole run is undone. Their lines are joined to the headers once, into a work table of
-    // the session (the line's identity, the client and the product as plain text), and copied,
-    // listed and deleted from it by identity: the join compares case-insensitive keys, which
-    // on PostgreSQL cost more than the rest of the statement, and the chosen headers are held.
-    company.exec(QStringLiteral("CREATE TEMP TABLE fa11_moved (line INTEGER, client TEXT, "
-                                "line_code TEXT, item_code TEXT)"));
-    company.exec(
-        QStringLiteral("INSERT INTO fa11_moved (line, client, line_code, item_code) SELECT "
-                       "d.Fadet_line, CAST(h.Fahdr_client AS TEXT), CAST(d.Fadet_line_code AS "
-                       "TEXT), CAST(d.Fadet_item_code AS TEXT) FROM fadet d JOIN fahdr h ON "
-                       "h.Fahdr_doc = d.Fadet_doc AND h.Fahdr_invoice = d.Fadet_invoice WHERE ") +
-            QString(chosen).replace(QStringLiteral("Fahdr_"), QStringLiteral("h.Fahdr_")),
-        day);
-    if (const QString statistics = company.dialect().gatherStatistics(QStringLiteral("fa11_moved"));
-        !statistics.isEmpty())
-        company.exec(statistics);
-    const QString linesChosen = QStringLiteral("Fadet_line IN (SELECT line FROM fa11_moved)");
+    // Set-based, each statement choosing the invoices again by the same condition: an invoice
+    // another workstation saves meanwhile would change a count, and the whole run is undone.
+    const QString linesChosen =
+        QStringLiteral("Fadet_doc = '1' AND EXISTS (SELECT 1 FROM fahdr h WHERE h.Fahdr_doc = "
+                       "fadet.Fadet_doc AND h.Fahdr_invoice = fadet.Fadet_invoice AND ") +
+        QString(chosen).replace(QStringLiteral("Fahdr_"), QStringLiteral("h.Fahdr_")) +
+        QLatin1Char(')');
     const int copied =
         company
             .exec(QStringLiteral("INSERT INTO fahdra (%1) SELECT %2 FROM fahdr WHERE %3 ORDER BY "
@@ -127,17 +115,23 @@ InvoicingMonthEndResult runInvoicingMonthEnd(Connection& company, const QDate& u
     done.lines = company
                      .exec(QStringLiteral("INSERT INTO fadeta (%1) SELECT %2 FROM fadet WHERE %3 "
                                           "ORDER BY Fadet_line")
-                               .arg(lines.into, lines.from, linesChosen))
+                               .arg(lines.into, lines.from, linesChosen),
+                           day)
                      .numRowsAffected();
     step(1);
     // The clients' products, told apart as plain text: on PostgreSQL a case-insensitive
     // comparison folds both texts each time, and the 50,000 lines of a month end take that many
     // comparisons to sort. Two keys that differ only by case each get their delete below,
-    // the second finding nothing.
+    // the second finding nothing (SQLite keeps its case-insensitive comparison through the cast).
     std::set<std::tuple<QString, QString, QString>> products;
     {
         QSqlQuery q = company.exec(
-            QStringLiteral("SELECT DISTINCT client, line_code, item_code FROM fa11_moved"));
+            QStringLiteral("SELECT DISTINCT CAST(h.Fahdr_client AS TEXT), CAST(d.Fadet_line_code "
+                           "AS TEXT), CAST(d.Fadet_item_code AS TEXT) FROM fadet d JOIN fahdr h "
+                           "ON h.Fahdr_doc = d.Fadet_doc AND h.Fahdr_invoice = d.Fadet_invoice "
+                           "WHERE ") +
+                QString(chosen).replace(QStringLiteral("Fahdr_"), QStringLiteral("h.Fahdr_")),
+            day);
         while (q.next())
             if (!q.value(2).toString().isEmpty())
                 products.insert({q.value(0).toString(),
@@ -153,8 +147,8 @@ InvoicingMonthEndResult runInvoicingMonthEnd(Connection& company, const QDate& u
     }
     step(2);
     const int linesRemoved =
-        company.exec(QStringLiteral("DELETE FROM fadet WHERE ") + linesChosen).numRowsAffected();
-    company.exec(QStringLiteral("DROP TABLE fa11_moved"));
+        company.exec(QStringLiteral("DELETE FROM fadet WHERE ") + linesChosen, day)
+            .numRowsAffected();
     const int removed =
         company.exec(QStringLiteral("DELETE FROM fahdr WHERE ") + chosen, day).numRowsAffected();
     if (copied != total || removed != total || linesRemoved != done.lines)
