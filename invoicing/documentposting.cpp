@@ -1413,6 +1413,12 @@ SaveResult DocumentPosting::SaveDocument(PostingDocument doc, const SaveRequest&
                              }});
         run.holdStockRows(reads);
         run.readProducts(reads);
+        // A new document's number is counted in the same round trip, after the stock rows
+        // (the counter's row is taken after them, as before; a refusal gives it back with the
+        // rest). A recalled document takes its own apart first.
+        const bool counted = !request.recalled && request.typedNumber.isEmpty();
+        if (counted)
+            reads.push_back(nextDocumentNumberRead(doc.type, run.number));
         m_company.readTogether(reads);
         run.stockRowsHeld();
         run.productsRead();
@@ -1420,11 +1426,11 @@ SaveResult DocumentPosting::SaveDocument(PostingDocument doc, const SaveRequest&
             run.takeApartRecalled();
 
         // The number: a recalled document saved again under its own type keeps its own.
-        if (request.newNumber || run.invoice || !request.recalled)
-            run.number = request.typedNumber.isEmpty() ? NextDocumentNumber(m_company, doc.type)
-                                                       : request.typedNumber;
-        else
-            run.number = request.recalled->number;
+        if (!counted)
+            run.number = !request.newNumber && !run.invoice && request.recalled
+                             ? request.recalled->number
+                         : request.typedNumber.isEmpty() ? NextDocumentNumber(m_company, doc.type)
+                                                         : request.typedNumber;
 
         if (run.invoice) {
             // A document without payments is paid by the modes named as the client's.

@@ -92,8 +92,7 @@ QVariant dateValue(const QDate& d) {
     return d.isValid() ? QVariant(d) : QVariant(QMetaType::fromType<QDate>());
 }
 
-void insertHeader(Connection& company, const ServiceInvoice& inv, const QString& user,
-                  Writes how) {
+void insertHeader(Connection& company, const ServiceInvoice& inv, const QString& user, Writes how) {
     QStringList names{QStringLiteral("Fahdr_doc"),         QStringLiteral("Fahdr_invoice"),
                       QStringLiteral("Fahdr_client"),      QStringLiteral("Fahdr_date"),
                       QStringLiteral("Fahdr_du_date"),     QStringLiteral("Fahdr_slsm"),
@@ -156,23 +155,6 @@ std::pair<QStringList, QVariantList> lineRow(const ServiceInvoice& inv, const Se
         values << QVariant::fromValue(line.taxes[static_cast<size_t>(n - 1)]);
     }
     return {names, values};
-}
-
-// The reference of the entry: the invoice number, or the number followed by "-1", "-2", ...
-// when another entry of the sales journal already holds it on that period and date.
-QString freeReference(Connection& company, int period, int journal, const QString& number,
-                      const QDate& date) {
-    QString reference = number;
-    for (int n = 1;; ++n) {
-        if (!company
-                 .scalarPrepared(QStringLiteral("SELECT 1 FROM tjlh WHERE Tjlh_period = ? AND "
-                                                "Tjlh_journal = ? AND Tjlh_reference = ? AND "
-                                                "Tjlh_date = ?"),
-                                 {period, journal, reference, date})
-                 .isValid())
-            return reference;
-        reference = number + QStringLiteral("-%1").arg(n);
-    }
 }
 
 // A payment is a debit when positive; a tax or sale a credit when positive.
@@ -291,21 +273,11 @@ std::optional<ServiceRefusal> ServiceInvoicePosting::save(ServiceInvoice& inv,
         if (const std::optional<Fa020Line> line = CheckManualNumber(company, typed))
             return numberRefusal(*line);
 
-    QString clientName;
-    int currency = 0;
-    // Kept prepared (one round trip on a server, where the driver takes three).
-    if (!company.readPrepared(
-            QStringLiteral("SELECT Cli_code, Cli_name, Cli_currency FROM cli WHERE Cli_code = ?"),
-            {inv.client}, [&](const QSqlQuery& q) {
-                inv.client = q.value(0).toString();
-                clientName = q.value(1).toString();
-                currency = std::clamp(q.value(2).toInt(), 0, 4);
-            }))
-        return refusalOf(Kind::UnknownClient, msg("fa020.unknownClient", language).arg(inv.client));
-
     std::unique_ptr<receivables::OpenItemWriter> items =
         m_locks ? std::make_unique<receivables::OpenItemWriter>(company, *m_locks, m_user, language)
                 : std::make_unique<receivables::OpenItemWriter>(company, m_user, language);
+    // The client's lock row is waited for as typed: the lock rows compare their keys as the
+    // client codes do.
     items->prepare(inv.client);
 
     // In a transaction of its own the save's writes go without waiting (the BEGIN too): it
@@ -314,8 +286,30 @@ std::optional<ServiceRefusal> ServiceInvoicePosting::save(ServiceInvoice& inv,
     items->setWrites(writes);
     m_writer->setWrites(writes);
     Transaction transaction(company, writes);
+    // The client and the next number are read in one round trip (with the BEGIN): neither
+    // needs the other's answer, and an unknown client takes back the number with the rest.
+    QString clientName;
+    int currency = 0;
+    bool clientFound = false;
+    QString nextNumber;
+    std::vector<KeptRead> reads{
+        {QStringLiteral("SELECT Cli_code, Cli_name, Cli_currency FROM cli WHERE Cli_code = ?"),
+         {inv.client},
+         [&](QSqlQuery& q) {
+             if (!q.next())
+                 return;
+             clientFound = true;
+             inv.client = q.value(0).toString();
+             clientName = q.value(1).toString();
+             currency = std::clamp(q.value(2).toInt(), 0, 4);
+         }}};
+    if (typed.isEmpty())
+        reads.push_back(nextDocumentNumberRead(DocType::Invoice, nextNumber));
+    company.readTogether(reads);
+    if (!clientFound)
+        return refusalOf(Kind::UnknownClient, msg("fa020.unknownClient", language).arg(inv.client));
     if (typed.isEmpty()) {
-        inv.number = NextDocumentNumber(company, DocType::Invoice);
+        inv.number = nextNumber;
     } else {
         // The typed number is checked again where no other save can take it before the commit
         // (a lock of the number on PostgreSQL; SQLite's write transactions exclude each other).
@@ -338,8 +332,8 @@ std::optional<ServiceRefusal> ServiceInvoicePosting::save(ServiceInvoice& inv,
     }
     if (!lineRows.isEmpty())
         company.insertRowsWrite(
-            writes, QStringLiteral("INSERT INTO fadet (%1)").arg(lineColumns.join(", ")),
-            lineRows, {});
+            writes, QStringLiteral("INSERT INTO fadet (%1)").arg(lineColumns.join(", ")), lineRows,
+            {});
     std::vector<std::pair<int, Currency>> sales;
     for (const ServiceLine& line : inv.lines) {
         if (!line.total.isZero() && line.salesAccount != 0) {
@@ -361,6 +355,35 @@ std::optional<ServiceRefusal> ServiceInvoicePosting::save(ServiceInvoice& inv,
     // Home-currency figures of the salesrep and the store.
     const Currency homeTotal = ConvertCurrency(settings.rates, 0, currency, inv.total);
     const Currency homeGrandTotal = ConvertCurrency(settings.rates, 0, currency, inv.grandTotal);
+
+    // The sales statistics first, as an invoice's posting writes them (its rows and locks in
+    // the same order: statistics, salesrep, client, journal): the bucket of the date's fiscal
+    // period (13 and over count as 12). The journal entry's reads (its accounts, whether its
+    // reference is taken) go with the round trip that answers the statistics' updates.
+    std::optional<ledger::JournalEntry> entry =
+        journalEntry(inv, clientName, currency,
+                     settings.periodType != 0 ? *datePeriod : settings.invoicingPeriod, sales);
+    ledger::JournalWriter::NewEntryReads entryRead;
+    std::vector<KeptRead> entryReads;
+    if (entry) {
+        entry->reference = inv.number;
+        entryReads = m_writer->readsOfNewEntry(*entry, entryRead);
+    }
+    const int bucket = std::min(*datePeriod, 12);
+    SalesStatistics statistics(
+        {StatisticsTable::Client, StatisticsTable::Salesrep, StatisticsTable::Store});
+    StatisticsLine sale;
+    sale.client = inv.client;
+    sale.salesrep = inv.salesrep;
+    sale.store = 1;
+    sale.net = inv.total;
+    sale.converted = homeTotal;
+    statistics.add(sale);
+    statistics.write(company,
+                     {inv.date, inv.number.toInt(), inv.grandTotal.toDouble(),
+                      homeGrandTotal.toDouble(), bucket},
+                     entryReads);
+
     addSalesrepSale(company, inv.salesrep, homeTotal, writes);
 
     // The part charged to the client's account: every mode paid on the receivable account.
@@ -388,22 +411,12 @@ std::optional<ServiceRefusal> ServiceInvoicePosting::save(ServiceInvoice& inv,
     writeClient(inv, receivable, writes);
     LogRemoteChange(company, QStringLiteral("fahdr"), inv.number, RemoteNew, writes);
 
-    writeJournal(inv, clientName, currency,
-                 settings.periodType != 0 ? *datePeriod : settings.invoicingPeriod, sales);
-
-    // The sales statistics: the bucket of the date's fiscal period (13 and over count as 12).
-    const int bucket = std::min(*datePeriod, 12);
-    SalesStatistics statistics(
-        {StatisticsTable::Client, StatisticsTable::Salesrep, StatisticsTable::Store});
-    StatisticsLine sale;
-    sale.client = inv.client;
-    sale.salesrep = inv.salesrep;
-    sale.store = 1;
-    sale.net = inv.total;
-    sale.converted = homeTotal;
-    statistics.add(sale);
-    statistics.write(company, {inv.date, inv.number.toInt(), inv.grandTotal.toDouble(),
-                               homeGrandTotal.toDouble(), bucket});
+    // The reference: the invoice number, or the number followed by "-1", "-2", ... when
+    // another entry of the sales journal already holds it on that period and date.
+    if (entry)
+        m_writer->postUnderFreeReference(
+            std::move(*entry), [&inv](int n) { return inv.number + QStringLiteral("-%1").arg(n); },
+            entryRead);
     transaction.commit();
     return std::nullopt;
 }
@@ -415,9 +428,10 @@ void ServiceInvoicePosting::writeClient(const ServiceInvoice& inv, Currency rece
         LogRemoteChange(m_company, QStringLiteral("cli"), inv.client, RemoteChanged, how);
 }
 
-void ServiceInvoicePosting::writeJournal(const ServiceInvoice& inv, const QString& clientName,
-                                         int currency, int period,
-                                         const std::vector<std::pair<int, Currency>>& sales) {
+std::optional<ledger::JournalEntry>
+ServiceInvoicePosting::journalEntry(const ServiceInvoice& inv, const QString& clientName,
+                                    int currency, int period,
+                                    const std::vector<std::pair<int, Currency>>& sales) const {
     const ServiceSettingsRow& settings = m_settings->row;
     const TaxSetup& taxes = m_settings->taxes;
     const int receivableAccount = settings.receivable[0];
@@ -447,11 +461,9 @@ void ServiceInvoicePosting::writeJournal(const ServiceInvoice& inv, const QStrin
     }
     for (const auto& [account, amount] : sales)
         addJournalLine(entry.lines, account, amount, false);
-    if (!entry.lines.empty()) {
-        entry.reference =
-            freeReference(m_company, entry.period, entry.journal, inv.number, entry.date);
-        m_writer->post(entry);
-    }
+    if (entry.lines.empty())
+        return std::nullopt;
+    return entry;
 }
 
 } // namespace orvel::invoicing

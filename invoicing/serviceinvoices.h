@@ -20,6 +20,7 @@ class RecordLocks;
 
 namespace orvel::ledger {
 class JournalWriter;
+struct JournalEntry;
 }
 
 namespace orvel::invoicing {
@@ -133,8 +134,10 @@ public:
 private:
     struct Settings;
     void writeClient(const ServiceInvoice& inv, Currency receivable, Writes how);
-    void writeJournal(const ServiceInvoice& inv, const QString& clientName, int currency,
-                      int period, const std::vector<std::pair<int, Currency>>& sales);
+    // The sales journal entry of the invoice; none without a line.
+    std::optional<ledger::JournalEntry>
+    journalEntry(const ServiceInvoice& inv, const QString& clientName, int currency, int period,
+                 const std::vector<std::pair<int, Currency>>& sales) const;
     Connection& m_company;
     QString m_user;
     int m_language;

@@ -5,6 +5,7 @@
 #include "invoicing/fa02_dm.h"
 #include "invoicing/orderholdings.h"
 #include "invoicing/salesstatistics.h"
+#include "invoicing/serviceinvoices.h"
 #include "invoicing/invoicereversal.h"
 #include "invoicing/tests/invoicecompany.h"
 #include "purchasing/stockreceipts.h"
@@ -879,6 +880,55 @@ TEST_F(InvoicePosting, PostingsNamingProductsInOppositeOrdersNeverDeadlock) {
                         << item;
             });
     }
+    expectBooksKept();
+}
+
+// Two workstations at once, one posting an invoice, the other a service invoice under a typed
+// number (which takes no counter row), both of client C1 by salesrep S1: both take the
+// statistics' keys first, then the salesrep, the client and the accounts, so neither waits on
+// the other for ever (the server would refuse one of them as a deadlock) and both count.
+TEST_F(InvoicePosting, AnInvoiceAndATypedServiceInvoiceOfOneClientNeverDeadlock) {
+    const int rounds = test::concurrencyRounds(12);
+    company.exec("UPDATE ivinv SET Ivinv_qty1 = 100000");
+    test::TwoSessions::run(
+        rounds, [](int) {},
+        [&](int side) -> test::TwoSessions::Step {
+            auto w = std::make_shared<test::Workstation>(installation);
+            if (side == 0)
+                return [w, this](int) {
+                    const SaveResult r = DocumentPosting(w->company, w->locks, "ADMIN", 1)
+                                             .SaveDocument(charged({line("100", 1, 100)}), {});
+                    if (!r.saved)
+                        throw Error(r.refusal);
+                };
+            return [w, this](int round) {
+                ServiceInvoice inv;
+                inv.client = QStringLiteral("C1");
+                inv.salesrep = QStringLiteral("S1");
+                inv.shipPostalCode = QStringLiteral("H2X 1Y4");
+                inv.date = day;
+                inv.dueDate = day.addDays(30);
+                ServiceLine l;
+                l.description = QStringLiteral("Work");
+                l.total = money("50.00");
+                l.salesAccount = 4000;
+                inv.lines << l;
+                inv.total = inv.grandTotal = l.total;
+                inv.payments[0] = l.total;
+                ServiceSaveOptions o;
+                o.user = QStringLiteral("ADMIN");
+                o.typedNumber = QStringLiteral("9%1").arg(round, 3, 10, QChar('0'));
+                if (const std::optional<ServiceRefusal> r =
+                        SaveServiceInvoice(w->company, inv, o, &w->locks))
+                    throw Error(r->text);
+            };
+        },
+        [&](int round, const test::RoundOutcome& outcome) {
+            SCOPED_TRACE(round);
+            ASSERT_EQ(test::refusals(outcome), "");
+        });
+    EXPECT_EQ(company.scalar("SELECT COUNT(*) FROM fahdr").toInt(), 2 * rounds);
+    EXPECT_EQ(amount("SELECT Slsm_vente_cumul FROM slsm"), money("150.00") * rounds);
     expectBooksKept();
 }
 

@@ -356,3 +356,25 @@ TEST_F(ServiceInvoices, VatInvoiceReportsEachFlaggedTaxAndPostsItsAccount) {
               1);
     expectBooksSound();
 }
+
+// The client is read with the next number, inside the save's transaction: an unknown client is
+// refused with nothing written and the number given back, as typed or counted.
+TEST_F(ServiceInvoices, AnUnknownClientIsRefusedAndTheNumberGivenBack) {
+    for (const QString& typed : {QString(), QStringLiteral("77")}) {
+        ServiceInvoice inv = serviceInvoice(setup, "H2X", {serviceLine("100.00")}, "NOBODY");
+        inv.payments[Charge] = inv.grandTotal;
+        const std::optional<ServiceRefusal> refusal = save(inv, typed);
+        ASSERT_TRUE(refusal) << typed.toStdString();
+        EXPECT_EQ(refusal->kind, ServiceRefusal::Kind::UnknownClient);
+        for (const char* table : {"fahdr", "fadet", "car", "tjlh", "svstatc"})
+            EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)), 0) << table;
+        EXPECT_EQ(count("SELECT Ctrl_fa_invoice FROM ctrl"), 0);
+    }
+    // The client as the database spells it is kept on the invoice.
+    ServiceInvoice inv = serviceInvoice(setup, "H2X", {serviceLine("100.00")}, "c1");
+    inv.payments[Charge] = inv.grandTotal;
+    ASSERT_FALSE(save(inv));
+    EXPECT_EQ(inv.number, "1");
+    EXPECT_EQ(db.scalar("SELECT Fahdr_client FROM fahdr").toString(), "C1");
+    expectBooksSound();
+}
