@@ -318,26 +318,39 @@ CREATE TABLE orveltest.tables (rel oid PRIMARY KEY, nsp name NOT NULL, relname n
 CREATE TABLE orveltest.adopted (oid oid PRIMARY KEY);
 -- What makes two tables of one name the same: columns in order (type, nullability, identity,
 -- default), constraints, indexes, triggers (the bookkeeping's own left out), kind and rights.
-CREATE FUNCTION orveltest.definition(t oid) RETURNS text LANGUAGE sql STABLE AS $f$
-SELECT concat_ws(E'\n',
-    (SELECT coalesce(string_agg(format('%I %s %s %s %s %s %s', a.attname,
-                                       pg_catalog.format_type(a.atttypid, a.atttypmod),
-                                       a.attcollation, a.attnotnull, a.attidentity,
-                                       a.attgenerated, pg_catalog.pg_get_expr(d.adbin, d.adrelid)),
-                                ', ' ORDER BY a.attnum), '')
-     FROM pg_catalog.pg_attribute a LEFT JOIN pg_catalog.pg_attrdef d
-       ON d.adrelid = a.attrelid AND d.adnum = a.attnum
-     WHERE a.attrelid = t AND a.attnum > 0 AND NOT a.attisdropped),
-    (SELECT coalesce(string_agg(format('%I %s', conname, pg_catalog.pg_get_constraintdef(oid)),
-                                ', ' ORDER BY conname), '')
-     FROM pg_catalog.pg_constraint WHERE conrelid = t),
-    (SELECT coalesce(string_agg(pg_catalog.pg_get_indexdef(indexrelid), ', ' ORDER BY 1), '')
-     FROM pg_catalog.pg_index WHERE indrelid = t),
-    (SELECT coalesce(string_agg(pg_catalog.pg_get_triggerdef(oid), ', ' ORDER BY 1), '')
-     FROM pg_catalog.pg_trigger
-     WHERE tgrelid = t AND NOT tgisinternal AND tgname <> 'orveltest_written'),
-    (SELECT format('%s %s %s %s %s', relkind, relpersistence, reloptions, relacl, relrowsecurity)
-     FROM pg_catalog.pg_class WHERE oid = t))
+-- Of many tables at once: the catalogues are read once, not table by table.
+CREATE FUNCTION orveltest.definitions(rels oid[]) RETURNS TABLE (rel oid, definition text)
+LANGUAGE sql STABLE AS $f$
+SELECT c.oid, concat_ws(E'\n', coalesce(a.list, ''), coalesce(k.list, ''), coalesce(i.list, ''),
+                        coalesce(g.list, ''),
+                        format('%s %s %s %s %s', c.relkind, c.relpersistence, c.reloptions,
+                               c.relacl, c.relrowsecurity))
+FROM pg_catalog.pg_class c
+LEFT JOIN (SELECT a.attrelid, string_agg(format('%I %s %s %s %s %s %s', a.attname,
+                                                pg_catalog.format_type(a.atttypid, a.atttypmod),
+                                                a.attcollation, a.attnotnull, a.attidentity,
+                                                a.attgenerated,
+                                                pg_catalog.pg_get_expr(d.adbin, d.adrelid)),
+                                         ', ' ORDER BY a.attnum) AS list
+           FROM pg_catalog.pg_attribute a LEFT JOIN pg_catalog.pg_attrdef d
+             ON d.adrelid = a.attrelid AND d.adnum = a.attnum
+           WHERE a.attrelid = ANY (rels) AND a.attnum > 0 AND NOT a.attisdropped
+           GROUP BY a.attrelid) a ON a.attrelid = c.oid
+LEFT JOIN (SELECT conrelid, string_agg(format('%I %s', conname,
+                                              pg_catalog.pg_get_constraintdef(oid)),
+                                       ', ' ORDER BY conname) AS list
+           FROM pg_catalog.pg_constraint WHERE conrelid = ANY (rels)
+           GROUP BY conrelid) k ON k.conrelid = c.oid
+LEFT JOIN (SELECT x.indrelid, string_agg(x.def, ', ' ORDER BY x.def) AS list
+           FROM (SELECT indrelid, pg_catalog.pg_get_indexdef(indexrelid) AS def
+                 FROM pg_catalog.pg_index WHERE indrelid = ANY (rels)) x
+           GROUP BY x.indrelid) i ON i.indrelid = c.oid
+LEFT JOIN (SELECT x.tgrelid, string_agg(x.def, ', ' ORDER BY x.def) AS list
+           FROM (SELECT tgrelid, pg_catalog.pg_get_triggerdef(oid) AS def
+                 FROM pg_catalog.pg_trigger WHERE tgrelid = ANY (rels) AND NOT tgisinternal
+                   AND tgname <> 'orveltest_written') x
+           GROUP BY x.tgrelid) g ON g.tgrelid = c.oid
+WHERE c.oid = ANY (rels)
 $f$;
 CREATE FUNCTION orveltest.note_written() RETURNS trigger LANGUAGE plpgsql AS $f$
 BEGIN
@@ -351,21 +364,28 @@ DECLARE
     r record;
     filled boolean;
 BEGIN
-    FOR r IN SELECT c.oid, c.oid::regclass AS tab, n.nspname, c.relname
-             FROM pg_catalog.pg_class c JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace
+    FOR r IN SELECT c.oid, c.oid::regclass AS tab FROM pg_catalog.pg_class c
+             JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace
              WHERE c.relkind = 'r' AND n.nspname NOT IN ('information_schema', 'orveltest')
                AND n.nspname NOT LIKE 'pg\_%' LOOP
         EXECUTE format('CREATE TRIGGER orveltest_written AFTER INSERT OR UPDATE OR DELETE OR '
                        'TRUNCATE ON %s FOR EACH STATEMENT EXECUTE FUNCTION '
                        'orveltest.note_written()', r.tab);
-        INSERT INTO orveltest.tables
-            VALUES (r.oid, r.nspname, r.relname, orveltest.definition(r.oid));
         EXECUTE format('SELECT EXISTS (SELECT 1 FROM %s)', r.tab) INTO filled;
         IF filled THEN
             EXECUTE format('CREATE TABLE orveltest.%I AS SELECT * FROM %s', 'p' || r.oid, r.tab);
             INSERT INTO orveltest.pristine VALUES (r.oid, 'p' || r.oid);
         END IF;
     END LOOP;
+    INSERT INTO orveltest.tables
+        SELECT c.oid, n.nspname, c.relname, d.definition
+        FROM orveltest.definitions(ARRAY(
+                 SELECT c.oid FROM pg_catalog.pg_class c
+                 JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace
+                 WHERE c.relkind = 'r' AND n.nspname NOT IN ('information_schema', 'orveltest')
+                   AND n.nspname NOT LIKE 'pg\_%')) d
+        JOIN pg_catalog.pg_class c ON c.oid = d.rel
+        JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace;
     INSERT INTO orveltest.sequences
         SELECT c.oid, pg_catalog.pg_sequence_last_value(c.oid),
                format('%I.%I', n.nspname, c.relname) FROM pg_catalog.pg_class c
@@ -392,19 +412,22 @@ BEGIN
         WHERE ch.classid = 'pg_catalog.pg_class'::regclass AND ch.kind = 'table'
           AND NOT ch.part AND c.relkind = 'r' AND c.oid > made
           AND NOT EXISTS (SELECT 1 FROM orveltest.adopted a WHERE a.oid = c.oid)
-          AND orveltest.definition(c.oid) = t.definition;
+          AND (SELECT d.definition FROM orveltest.definitions(ARRAY[c.oid]) d) = t.definition;
     -- Schemas, extensions, tables, indexes, sequences, views, functions and triggers the
     -- test made are dropped; anything else made, or anything of the template changed or
     -- dropped (but a table made again the same, with what went with it), is not undone here.
-    IF EXISTS (SELECT 1 FROM orveltest.changed ch WHERE objid IS NULL OR
-               ((objid <= made OR EXISTS (SELECT 1 FROM orveltest.adopted a
-                                          WHERE a.oid = ch.objid)) AND
-                NOT (what LIKE 'drop %' AND (part OR (kind = 'table' AND objid = ANY (dropped)))))
-               OR (what NOT LIKE 'drop %' AND classid NOT IN ('pg_catalog.pg_class'::regclass,
-                'pg_catalog.pg_proc'::regclass, 'pg_catalog.pg_namespace'::regclass,
-                'pg_catalog.pg_trigger'::regclass, 'pg_catalog.pg_extension'::regclass))) THEN
+    FOR r IN SELECT what FROM orveltest.changed ch WHERE objid IS NULL OR
+             ((objid <= made OR EXISTS (SELECT 1 FROM orveltest.adopted a
+                                        WHERE a.oid = ch.objid)) AND
+              NOT (what LIKE 'drop %' AND (part OR (kind = 'table' AND objid = ANY (dropped)))))
+             OR (what NOT LIKE 'drop %' AND classid NOT IN ('pg_catalog.pg_class'::regclass,
+              'pg_catalog.pg_proc'::regclass, 'pg_catalog.pg_namespace'::regclass,
+              'pg_catalog.pg_trigger'::regclass, 'pg_catalog.pg_extension'::regclass))
+             LIMIT 1 LOOP
+        -- The server's log says why (the throw-away cluster's server.log).
+        RAISE LOG 'orveltest: % not reset (%)', pg_catalog.current_database(), r.what;
         RETURN false;
-    END IF;
+    END LOOP;
     SET LOCAL session_replication_role = replica;
     FOR i IN 1 .. coalesce(array_length(dropped, 1), 0) LOOP
         EXECUTE format('CREATE TRIGGER orveltest_written AFTER INSERT OR UPDATE OR DELETE OR '
