@@ -89,6 +89,18 @@ public:
                                      sql.toStdString());
         return q.next();
     }
+    QStringList column(const QString& sql, const QString& value) {
+        QSqlQuery q(m_db);
+        q.prepare(sql);
+        q.addBindValue(value);
+        if (!q.exec())
+            throw std::runtime_error(q.lastError().text().toStdString() + " in " +
+                                     sql.toStdString());
+        QStringList out;
+        while (q.next())
+            out << q.value(0).toString();
+        return out;
+    }
     QVariant value(const QString& sql) {
         QSqlQuery q(m_db);
         if (!q.exec(sql))
@@ -545,6 +557,37 @@ void dropTestDatabase(const QString& name) {
         s.exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name));
         return true;
     });
+}
+
+bool renameTestDatabase(const QString& name, const QString& newName) {
+    try {
+        return withAdminSession<bool>([&](AdminSession& s) {
+            if (t_sessions)
+                t_sessions->erase(name);
+            s.exec(QStringLiteral("ALTER DATABASE %1 RENAME TO %2").arg(name, newName));
+            return true;
+        });
+    } catch (const std::runtime_error&) {
+        return false;
+    }
+}
+
+bool takeTestDatabase(const QString& prefix, const QString& name) {
+    QStringList waiting;
+    try {
+        waiting = withAdminSession<QStringList>([&](AdminSession& s) {
+            return s.column(QStringLiteral("SELECT datname FROM pg_catalog.pg_database WHERE "
+                                           "starts_with(datname::text, ?) ORDER BY datname"),
+                            prefix);
+        });
+    } catch (const std::runtime_error&) {
+        return false;
+    }
+    // Another program may take one first: its name is then gone.
+    for (const QString& database : std::as_const(waiting))
+        if (renameTestDatabase(database, name))
+            return true;
+    return false;
 }
 
 void prepareForReuse(const QString& templateDatabase) {
