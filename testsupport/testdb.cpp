@@ -80,15 +80,7 @@ public:
             throw std::runtime_error(q.lastError().text().toStdString() + " in " +
                                      sql.toStdString());
     }
-    bool hasRow(const QString& sql, const QString& value) {
-        QSqlQuery q(m_db);
-        q.prepare(sql);
-        q.addBindValue(value);
-        if (!q.exec())
-            throw std::runtime_error(q.lastError().text().toStdString() + " in " +
-                                     sql.toStdString());
-        return q.next();
-    }
+    bool hasRow(const QString& sql, const QString& value) { return !column(sql, value).isEmpty(); }
     QStringList column(const QString& sql, const QString& value) {
         QSqlQuery q(m_db);
         q.prepare(sql);
