@@ -261,6 +261,21 @@ void packingSlipIndex(StepContext& c) {
     c.db.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS cfrhd_k1 ON cfrhd (Cfrhd_packing_slip)"));
 }
 
+// The installation's tmpcom1 is the commissions work table of session 1 (tmpcom followed by
+// the session number) with its columns, which the commissions screen empties and fills: a
+// company made before held a table of one numbering column under that name, unused, which
+// the screen replaced at its first opening in session 1. A table already of the screen's
+// columns is left as it is.
+void sessionOneCommissionTable(StepContext& c) {
+    const QString table = QStringLiteral("tmpcom1");
+    if (c.db.tableExists(table)) {
+        if (hasColumn(c.db, table, QStringLiteral("Tmpcom_salesrep")))
+            return;
+        c.db.exec(QStringLiteral("DROP TABLE ") + table);
+    }
+    ScriptRunner(c.db).run(c.script(QStringLiteral("tmpcom1.txt")), c.inCatalog());
+}
+
 // ---- The steps of the language database ---------------------------------------------------
 
 // The screen texts shipped with this version that the database lacks: a screen's table made
@@ -331,6 +346,8 @@ const Step Steps[] = {
      journalLineLookupIndexes},
     {SchemaDatabase::Company, "journal line triggers find balances by the account index",
      orderedJournalTriggers},
+    {SchemaDatabase::Company, "commissions work table of session 1 (tmpcom1)",
+     sessionOneCommissionTable},
     {SchemaDatabase::Language, "screen and program texts, statistics graph texts", shippedTexts},
 };
 

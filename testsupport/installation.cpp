@@ -135,8 +135,12 @@ void install(const QString& root, const QString& pgDatabase, int language) {
         prepareForReuse(pgDatabase);
 }
 
+// The copies of a template: this prefix, the process and a count.
+const QString CopyPrefix = QStringLiteral("orvel_i");
+
 QString newDatabaseName() {
-    return QStringLiteral("orvel_i%1_%2").arg(QCoreApplication::applicationPid()).arg(++counter);
+    return CopyPrefix +
+           QStringLiteral("%1_%2").arg(QCoreApplication::applicationPid()).arg(++counter);
 }
 
 // One template installation per language, this test process's own or the run's shared one
@@ -172,10 +176,19 @@ struct Template {
         pending->root = pending->dir->path() + QStringLiteral("/inst");
         next = onServerThread([c = pending, from = root] { copyTree(from, c->root); });
     }
+    // A copy of the shared template that an earlier program of the run left (the name it
+    // waits under begins with this), else a fresh one.
+    QString waitingPrefix() const { return pgDatabase + QStringLiteral("_p"); }
     void startFreshDatabase() {
         auto name = std::make_shared<QString>(newDatabaseName());
-        databases.push_back(
-            {name, onServerThread([name, tpl = pgDatabase] { createTestDatabase(*name, tpl); })});
+        databases.push_back({name, onServerThread([name, tpl = pgDatabase,
+                                                   waiting = shared ? waitingPrefix() : QString()] {
+                                 freshCopy(*name, tpl, waiting);
+                             })});
+    }
+    static void freshCopy(const QString& name, const QString& tpl, const QString& waiting) {
+        if (waiting.isEmpty() || !takeTestDatabase(waiting, name))
+            createTestDatabase(name, tpl);
     }
     // The copy made for this test (waiting for it if it is under way), and the next one started.
     Copy take() {
@@ -200,15 +213,17 @@ struct Template {
     // and replaced by a fresh copy.
     void giveBack(const QString& database) {
         auto name = std::make_shared<QString>(database);
-        databases.push_front({name, onServerThread([name, spare = newDatabaseName(),
-                                                    tpl = pgDatabase, dropped = dropped] {
-                                  if (resetTestDatabase(*name))
-                                      return;
-                                  dropped->store(true);
-                                  dropTestDatabase(*name);
-                                  *name = spare;
-                                  createTestDatabase(*name, tpl);
-                              })});
+        databases.push_front(
+            {name,
+             onServerThread([name, spare = newDatabaseName(), tpl = pgDatabase, dropped = dropped,
+                             waiting = shared ? waitingPrefix() : QString()] {
+                 if (resetTestDatabase(*name))
+                     return;
+                 dropped->store(true);
+                 dropTestDatabase(*name);
+                 *name = spare;
+                 freshCopy(*name, tpl, waiting);
+             })});
     }
     ~Template() {
         // The copies under way read the template: finish them, then drop them and it.
@@ -218,11 +233,21 @@ struct Template {
             } catch (...) {
             }
         }
+        // The databases ready for a next test are in the template's state: those of the
+        // shared template wait for the next program of the run (a database made afresh costs
+        // the server a copy and its first sessions cold caches), the others go.
+        if (shared && !databases.empty())
+            Connection::closeIdleConnections();
         for (Database& d : databases) {
+            bool ready = true;
             try {
                 d.ready.get();
             } catch (...) {
+                ready = false;
             }
+            if (ready && shared &&
+                renameTestDatabase(*d.name, waitingPrefix() + d.name->mid(CopyPrefix.size())))
+                continue;
             dropNow(*d.name);
         }
         if (!shared)

@@ -80,14 +80,18 @@ public:
             throw std::runtime_error(q.lastError().text().toStdString() + " in " +
                                      sql.toStdString());
     }
-    bool hasRow(const QString& sql, const QString& value) {
+    bool hasRow(const QString& sql, const QString& value) { return !column(sql, value).isEmpty(); }
+    QStringList column(const QString& sql, const QString& value) {
         QSqlQuery q(m_db);
         q.prepare(sql);
         q.addBindValue(value);
         if (!q.exec())
             throw std::runtime_error(q.lastError().text().toStdString() + " in " +
                                      sql.toStdString());
-        return q.next();
+        QStringList out;
+        while (q.next())
+            out << q.value(0).toString();
+        return out;
     }
     QVariant value(const QString& sql) {
         QSqlQuery q(m_db);
@@ -292,20 +296,66 @@ template <typename T> T withAdminSession(const std::function<T(AdminSession&)>& 
 // - event triggers note in `changed` any change of the database's structure other than a
 //   session's temporary objects (an extension's own objects are noted as the extension);
 // - `pristine` names a copy, made here, of every table holding rows; `sequences` holds every
-//   sequence's position.
+//   sequence's position; `tables` every table's name and definition (columns, constraints,
+//   indexes, triggers).
 // reset() drops what the test made (schemas, extensions, tables, indexes, sequences, views,
 // functions, triggers), restores the written tables from their copies (emptying the others)
 // with the tables' own triggers and the foreign keys' checks off, puts every moved sequence
 // back and forgets the notes; it answers false, changing nothing, when anything else of the
-// structure changed: such a database is dropped, not reset.
+// structure changed: such a database is dropped, not reset. A table of the template the test
+// dropped and made again with the same definition (a screen that makes its work table afresh
+// at every opening) is taken for the template's own: its new objects are noted in `adopted`,
+// they count as the template's from then on, and its rows are restored like a written table's.
 // A note is taken only when the table has none yet, without a unique key: two sessions
 // writing one table never wait for each other's note.
 const char* const ReuseBookkeeping = R"SQL(
 CREATE SCHEMA orveltest;
 CREATE TABLE orveltest.written (rel oid NOT NULL);
-CREATE TABLE orveltest.changed (classid oid, objid oid, what text);
+-- `part`: dropped with the object it belongs to (a table's type, indexes, constraints,
+-- triggers, its identity's sequence), not by a dependency of its own.
+CREATE TABLE orveltest.changed (classid oid, objid oid, what text, kind text,
+                                part boolean NOT NULL DEFAULT false);
 CREATE TABLE orveltest.pristine (rel oid PRIMARY KEY, copy name NOT NULL);
-CREATE TABLE orveltest.sequences (seq oid PRIMARY KEY, value bigint);
+CREATE TABLE orveltest.sequences (seq oid PRIMARY KEY, value bigint, name text NOT NULL);
+CREATE TABLE orveltest.tables (rel oid PRIMARY KEY, nsp name NOT NULL, relname name NOT NULL,
+                               definition text NOT NULL);
+CREATE TABLE orveltest.adopted (oid oid PRIMARY KEY);
+-- What makes two tables of one name the same: columns in order (type, nullability, identity,
+-- default), constraints, indexes, triggers (the bookkeeping's own left out), kind and rights.
+-- Of many tables at once: the catalogues are read once, not table by table.
+CREATE FUNCTION orveltest.definitions(rels oid[]) RETURNS TABLE (rel oid, definition text)
+LANGUAGE sql STABLE AS $f$
+SELECT c.oid, concat_ws(E'\n', coalesce(a.list, ''), coalesce(k.list, ''), coalesce(i.list, ''),
+                        coalesce(g.list, ''),
+                        format('%s %s %s %s %s', c.relkind, c.relpersistence, c.reloptions,
+                               c.relacl, c.relrowsecurity))
+FROM pg_catalog.pg_class c
+LEFT JOIN (SELECT a.attrelid, string_agg(format('%I %s %s %s %s %s %s', a.attname,
+                                                pg_catalog.format_type(a.atttypid, a.atttypmod),
+                                                a.attcollation, a.attnotnull, a.attidentity,
+                                                a.attgenerated,
+                                                pg_catalog.pg_get_expr(d.adbin, d.adrelid)),
+                                         ', ' ORDER BY a.attnum) AS list
+           FROM pg_catalog.pg_attribute a LEFT JOIN pg_catalog.pg_attrdef d
+             ON d.adrelid = a.attrelid AND d.adnum = a.attnum
+           WHERE a.attrelid = ANY (rels) AND a.attnum > 0 AND NOT a.attisdropped
+           GROUP BY a.attrelid) a ON a.attrelid = c.oid
+LEFT JOIN (SELECT conrelid, string_agg(format('%I %s', conname,
+                                              pg_catalog.pg_get_constraintdef(oid)),
+                                       ', ' ORDER BY conname) AS list
+           FROM pg_catalog.pg_constraint WHERE conrelid = ANY (rels)
+           GROUP BY conrelid) k ON k.conrelid = c.oid
+LEFT JOIN (SELECT x.indrelid, string_agg(x.def, ', ' ORDER BY x.def) AS list
+           FROM (SELECT indrelid, pg_catalog.pg_get_indexdef(indexrelid) AS def
+                 FROM pg_catalog.pg_index WHERE indrelid = ANY (rels)) x
+           GROUP BY x.indrelid) i ON i.indrelid = c.oid
+LEFT JOIN (SELECT x.tgrelid, string_agg(x.def, ', ' ORDER BY x.def) AS list
+           FROM (SELECT tgrelid, pg_catalog.pg_get_triggerdef(oid) AS def
+                 FROM pg_catalog.pg_trigger WHERE tgrelid = ANY (rels) AND NOT tgisinternal
+                   AND tgname <> 'orveltest_written') x
+           GROUP BY x.tgrelid) g ON g.tgrelid = c.oid
+WHERE c.oid = ANY (rels)
+$f$;
 CREATE FUNCTION orveltest.note_written() RETURNS trigger LANGUAGE plpgsql AS $f$
 BEGIN
     IF NOT EXISTS (SELECT 1 FROM orveltest.written WHERE rel = TG_RELID) THEN
@@ -331,8 +381,18 @@ BEGIN
             INSERT INTO orveltest.pristine VALUES (r.oid, 'p' || r.oid);
         END IF;
     END LOOP;
+    INSERT INTO orveltest.tables
+        SELECT c.oid, n.nspname, c.relname, d.definition
+        FROM orveltest.definitions(ARRAY(
+                 SELECT c.oid FROM pg_catalog.pg_class c
+                 JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace
+                 WHERE c.relkind = 'r' AND n.nspname NOT IN ('information_schema', 'orveltest')
+                   AND n.nspname NOT LIKE 'pg\_%')) d
+        JOIN pg_catalog.pg_class c ON c.oid = d.rel
+        JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace;
     INSERT INTO orveltest.sequences
-        SELECT c.oid, pg_catalog.pg_sequence_last_value(c.oid) FROM pg_catalog.pg_class c
+        SELECT c.oid, pg_catalog.pg_sequence_last_value(c.oid),
+               format('%I.%I', n.nspname, c.relname) FROM pg_catalog.pg_class c
         JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace
         WHERE c.relkind = 'S' AND n.nspname NOT IN ('information_schema', 'orveltest')
           AND n.nspname NOT LIKE 'pg\_%';
@@ -345,17 +405,68 @@ CREATE FUNCTION orveltest.reset() RETURNS boolean LANGUAGE plpgsql AS $f$
 DECLARE
     r record;
     made oid := (SELECT oid FROM orveltest.horizon);
+    dropped oid[]; -- tables of the template dropped and made again the same
+    remade oid[];  -- what made them again
 BEGIN
+    SELECT coalesce(array_agg(t.rel), '{}'), coalesce(array_agg(c.oid), '{}')
+        INTO dropped, remade
+        FROM orveltest.changed ch JOIN orveltest.tables t ON t.rel = ch.objid
+        JOIN pg_catalog.pg_namespace n ON n.nspname = t.nsp
+        JOIN pg_catalog.pg_class c ON c.relnamespace = n.oid AND c.relname = t.relname
+        WHERE ch.classid = 'pg_catalog.pg_class'::regclass AND ch.kind = 'table'
+          AND NOT ch.part AND c.relkind = 'r' AND c.oid > made
+          AND NOT EXISTS (SELECT 1 FROM orveltest.adopted a WHERE a.oid = c.oid)
+          AND (SELECT d.definition FROM orveltest.definitions(ARRAY[c.oid]) d) = t.definition;
     -- Schemas, extensions, tables, indexes, sequences, views, functions and triggers the
     -- test made are dropped; anything else made, or anything of the template changed or
-    -- dropped, is not undone here.
-    IF EXISTS (SELECT 1 FROM orveltest.changed WHERE objid IS NULL OR objid <= made OR
-               (what NOT LIKE 'drop %' AND classid NOT IN ('pg_catalog.pg_class'::regclass,
-                'pg_catalog.pg_proc'::regclass, 'pg_catalog.pg_namespace'::regclass,
-                'pg_catalog.pg_trigger'::regclass, 'pg_catalog.pg_extension'::regclass))) THEN
+    -- dropped (but a table made again the same, with what went with it), is not undone here.
+    FOR r IN SELECT what FROM orveltest.changed ch WHERE objid IS NULL OR
+             ((objid <= made OR EXISTS (SELECT 1 FROM orveltest.adopted a
+                                        WHERE a.oid = ch.objid)) AND
+              NOT (what LIKE 'drop %' AND (part OR (kind = 'table' AND objid = ANY (dropped)))))
+             OR (what NOT LIKE 'drop %' AND classid NOT IN ('pg_catalog.pg_class'::regclass,
+              'pg_catalog.pg_proc'::regclass, 'pg_catalog.pg_namespace'::regclass,
+              'pg_catalog.pg_trigger'::regclass, 'pg_catalog.pg_extension'::regclass))
+             LIMIT 1 LOOP
+        -- The server's log says why (the throw-away cluster's server.log).
+        RAISE LOG 'orveltest: % not reset (%)', pg_catalog.current_database(), r.what;
         RETURN false;
-    END IF;
+    END LOOP;
     SET LOCAL session_replication_role = replica;
+    FOR i IN 1 .. coalesce(array_length(dropped, 1), 0) LOOP
+        EXECUTE format('CREATE TRIGGER orveltest_written AFTER INSERT OR UPDATE OR DELETE OR '
+                       'TRUNCATE ON %s FOR EACH STATEMENT EXECUTE FUNCTION '
+                       'orveltest.note_written()', remade[i]::regclass);
+        INSERT INTO orveltest.adopted
+            SELECT remade[i]
+            UNION SELECT indexrelid FROM pg_catalog.pg_index WHERE indrelid = remade[i]
+            UNION SELECT d.objid FROM pg_catalog.pg_depend d
+                  JOIN pg_catalog.pg_class s ON s.oid = d.objid AND s.relkind = 'S'
+                  WHERE d.classid = 'pg_catalog.pg_class'::regclass
+                    AND d.refclassid = 'pg_catalog.pg_class'::regclass
+                    AND d.refobjid = remade[i] AND d.deptype IN ('a', 'i')
+            UNION SELECT oid FROM pg_catalog.pg_trigger
+                  WHERE tgrelid = remade[i] AND NOT tgisinternal;
+        UPDATE orveltest.tables SET rel = remade[i] WHERE rel = dropped[i];
+        UPDATE orveltest.pristine SET rel = remade[i] WHERE rel = dropped[i];
+        DELETE FROM orveltest.written WHERE rel = dropped[i];
+        INSERT INTO orveltest.written VALUES (remade[i]);
+    END LOOP;
+    IF array_length(dropped, 1) > 0 THEN
+        DELETE FROM orveltest.adopted a
+            WHERE NOT EXISTS (SELECT 1 FROM pg_catalog.pg_class WHERE oid = a.oid)
+              AND NOT EXISTS (SELECT 1 FROM pg_catalog.pg_trigger WHERE oid = a.oid);
+        -- The sequences that went with a dropped table, by name in the one made again.
+        UPDATE orveltest.sequences s SET seq = a.oid FROM orveltest.adopted a
+            JOIN pg_catalog.pg_class c ON c.oid = a.oid AND c.relkind = 'S'
+            JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace
+            WHERE format('%I.%I', n.nspname, c.relname) = s.name
+              AND NOT EXISTS (SELECT 1 FROM pg_catalog.pg_class WHERE oid = s.seq);
+        IF EXISTS (SELECT 1 FROM orveltest.sequences s
+                   WHERE NOT EXISTS (SELECT 1 FROM pg_catalog.pg_class WHERE oid = s.seq)) THEN
+            RAISE EXCEPTION 'a sequence of the template is gone';
+        END IF;
+    END IF;
     FOR r IN SELECT nspname FROM pg_catalog.pg_namespace WHERE oid > made
              AND nspname NOT LIKE 'pg\_%' LOOP
         EXECUTE format('DROP SCHEMA %I CASCADE', r.nspname);
@@ -364,7 +475,8 @@ BEGIN
         EXECUTE format('DROP EXTENSION %I CASCADE', r.extname);
     END LOOP;
     FOR r IN SELECT t.tgname, t.tgrelid::regclass AS tab FROM pg_catalog.pg_trigger t
-             WHERE t.oid > made AND NOT t.tgisinternal LOOP
+             WHERE t.oid > made AND NOT t.tgisinternal
+               AND NOT EXISTS (SELECT 1 FROM orveltest.adopted a WHERE a.oid = t.oid) LOOP
         EXECUTE format('DROP TRIGGER %I ON %s', r.tgname, r.tab);
     END LOOP;
     FOR r IN SELECT p.oid::regprocedure AS fn FROM pg_catalog.pg_proc p
@@ -376,6 +488,7 @@ BEGIN
     FOR r IN SELECT c.oid, c.relkind FROM pg_catalog.pg_class c
              JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace
              WHERE c.oid > made AND c.relkind IN ('r', 'p', 'v', 'm', 'S', 'i', 'I')
+               AND NOT EXISTS (SELECT 1 FROM orveltest.adopted a WHERE a.oid = c.oid)
                AND n.nspname NOT IN ('information_schema', 'orveltest')
                AND n.nspname NOT LIKE 'pg\_%' ORDER BY c.relkind DESC LOOP
         -- What an earlier drop of this loop took with it is gone.
@@ -386,7 +499,9 @@ BEGIN
                        r.oid::regclass);
     END LOOP;
     FOR r IN SELECT DISTINCT w.rel, p.copy FROM orveltest.written w
-             LEFT JOIN orveltest.pristine p ON p.rel = w.rel WHERE w.rel <= made LOOP
+             LEFT JOIN orveltest.pristine p ON p.rel = w.rel
+             WHERE w.rel <= made OR EXISTS (SELECT 1 FROM orveltest.adopted a
+                                            WHERE a.oid = w.rel) LOOP
         EXECUTE format('DELETE FROM %s', r.rel::regclass);
         IF r.copy IS NOT NULL THEN
             EXECUTE format('INSERT INTO %s OVERRIDING SYSTEM VALUE SELECT * FROM orveltest.%I',
@@ -404,16 +519,17 @@ CREATE FUNCTION orveltest.note_changed() RETURNS event_trigger LANGUAGE plpgsql 
 BEGIN
     IF TG_EVENT = 'sql_drop' THEN
         INSERT INTO orveltest.changed
-            SELECT classid, objid, 'drop ' || object_type || ' ' || coalesce(object_identity, '')
+            SELECT classid, objid, 'drop ' || object_type || ' ' || coalesce(object_identity, ''),
+                   object_type, NOT original AND NOT normal
             FROM pg_catalog.pg_event_trigger_dropped_objects() WHERE NOT is_temporary;
     ELSIF NOT EXISTS (SELECT 1 FROM pg_catalog.pg_event_trigger_ddl_commands()) THEN
         -- A drop is noted above and an extension already there is left as it was; any other
         -- command that names no object is noted whole.
         IF TG_TAG NOT LIKE 'DROP %' AND TG_TAG <> 'CREATE EXTENSION' THEN
-            INSERT INTO orveltest.changed VALUES (NULL, NULL, TG_TAG);
+            INSERT INTO orveltest.changed (what) VALUES (TG_TAG);
         END IF;
     ELSE
-        INSERT INTO orveltest.changed
+        INSERT INTO orveltest.changed (classid, objid, what)
             SELECT classid, objid, command_tag || ' ' || coalesce(object_identity, '')
             FROM pg_catalog.pg_event_trigger_ddl_commands()
             WHERE coalesce(schema_name, '') NOT LIKE 'pg\_temp%' AND NOT in_extension;
@@ -433,6 +549,37 @@ void dropTestDatabase(const QString& name) {
         s.exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name));
         return true;
     });
+}
+
+bool renameTestDatabase(const QString& name, const QString& newName) {
+    try {
+        return withAdminSession<bool>([&](AdminSession& s) {
+            if (t_sessions)
+                t_sessions->erase(name);
+            s.exec(QStringLiteral("ALTER DATABASE %1 RENAME TO %2").arg(name, newName));
+            return true;
+        });
+    } catch (const std::runtime_error&) {
+        return false;
+    }
+}
+
+bool takeTestDatabase(const QString& prefix, const QString& name) {
+    QStringList waiting;
+    try {
+        waiting = withAdminSession<QStringList>([&](AdminSession& s) {
+            return s.column(QStringLiteral("SELECT datname FROM pg_catalog.pg_database WHERE "
+                                           "starts_with(datname::text, ?) ORDER BY datname"),
+                            prefix);
+        });
+    } catch (const std::runtime_error&) {
+        return false;
+    }
+    // Another program may take one first: its name is then gone.
+    for (const QString& database : std::as_const(waiting))
+        if (renameTestDatabase(database, name))
+            return true;
+    return false;
 }
 
 void prepareForReuse(const QString& templateDatabase) {
@@ -461,7 +608,8 @@ bool resetTestDatabase(const QString& name, int mostRelationsMade) {
                 return false;
             if (mostRelationsMade >= 0 &&
                 s.value(QStringLiteral("SELECT count(*) FROM pg_catalog.pg_class WHERE oid > "
-                                       "(SELECT oid FROM orveltest.horizon)"))
+                                       "(SELECT oid FROM orveltest.horizon) AND oid NOT IN "
+                                       "(SELECT oid FROM orveltest.adopted)"))
                         .toInt() > mostRelationsMade)
                 return false;
             s.exec(QStringLiteral("SET lock_timeout = '5s'"));

@@ -70,6 +70,15 @@ void dropTestDatabaseLater(const QString& name);
 // Drops the database `name` of the PostgreSQL test server now (if there).
 void dropTestDatabase(const QString& name);
 
+// Renames the test database `name` to `newName`, closing the server thread's session in it;
+// false when that cannot be done (a session still open in it, the name taken).
+bool renameTestDatabase(const QString& name, const QString& newName);
+
+// Takes a database of the test server whose name begins with `prefix` (one a test program
+// left for the next, renameTestDatabase), renamed to `name`; false when there is none left.
+// Two programs never take the same: the first rename wins.
+bool takeTestDatabase(const QString& prefix, const QString& name);
+
 // Gives a template database, freshly made, what its copies need to be reset to its state
 // (resetTestDatabase). No session may be open on it.
 void prepareForReuse(const QString& templateDatabase);

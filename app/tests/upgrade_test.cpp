@@ -170,6 +170,8 @@ TEST(EarlierInstallation, UpgradesToTheSchemaOfANewInstallationAndKeepsEveryRow)
                 EXPECT_GE(after[it.key()].section(';', 0, 0).mid(6).toInt(),
                           it.value().section(';', 0, 0).mid(6).toInt())
                     << it.key().toStdString();
+            else if (it.key() == "tmpcom1") // made again by a step, with other columns
+                EXPECT_EQ(after[it.key()].section(';', 0, 0), it.value().section(';', 0, 0));
             else
                 EXPECT_EQ(after[it.key()], it.value())
                     << which.toStdString() << " " << it.key().toStdString();

@@ -1,4 +1,5 @@
 #include "foundation/connection.h"
+#include "foundation/scriptrunner.h"
 #include "platform/error.h"
 #include "platform/texts.h"
 #include "testsupport/installation.h"
@@ -1139,5 +1140,82 @@ TEST(TestInstallation, EachStartsFromTheTemplatesStateWhateverTheTestBeforeDid) 
     EXPECT_EQ(columns(company), freshColumns);
     if (test::onPostgres()) {
         EXPECT_NE(fourth.systemConnection(), database) << "a changed table kept";
+    }
+}
+
+// A table of the template that a test drops and makes again by its script, the same (a
+// screen's work table made afresh at every opening, a layout table), is the template's again
+// for the next test: its rows and numbering as the template has them. (On PostgreSQL the
+// database is kept, also when the table is made again in a later test; a table made again
+// otherwise is not taken for the template's.)
+TEST(TestInstallation, ATableMadeAgainTheSameIsTheTemplatesAgain) {
+    const auto state = [](const test::Installation& i) {
+        Connection company(i.companyConnection());
+        return std::make_pair(test::describeRows(company), test::describeSchema(company));
+    };
+    const auto nextLayoutNumber = [](Connection& company) {
+        company.exec("INSERT INTO fa1frm (Fafrm_field) VALUES ('x')");
+        return company.scalar("SELECT MAX(Fafrm_index) FROM fa1frm").toInt();
+    };
+    // Made again by the program's own scripts: the layout table with its rows and numbering,
+    // and the commission work table of session 1.
+    const auto makeAgain = [](const test::Installation& i, Connection& company,
+                              const QString& layoutScript) {
+        company.exec("DROP TABLE fa1frm");
+        ScriptRunner(company).run(layoutScript);
+        ScriptRunner(company).createWorkTable(i.programFolder() + "/sql/tmpcom.txt", "tmpcomx",
+                                              "tmpcom", 1, "1");
+        company.exec("INSERT INTO tmpcom1 (Tmpcom_salesrep) VALUES ('A1')");
+        company.exec("INSERT INTO fa1frm (Fafrm_field) VALUES ('made again')");
+    };
+    std::pair<QMap<QString, QString>, QStringList> fresh;
+    int firstNumber = 0;
+    QString database;
+    {
+        test::Installation first;
+        fresh = state(first);
+        ASSERT_NE(fresh.first.value("fa1frm"), "count 0");
+        ASSERT_TRUE(fresh.second.contains("table tmpcom1"));
+        Connection company(first.companyConnection());
+        firstNumber = nextLayoutNumber(company);
+        makeAgain(first, company, first.programFolder() + "/sql/fa1frm.txt");
+        ASSERT_NE(state(first).first, fresh.first);
+        database = first.systemConnection();
+    }
+    {
+        test::Installation second;
+        EXPECT_EQ(state(second), fresh);
+        Connection company(second.companyConnection());
+        EXPECT_EQ(nextLayoutNumber(company), firstNumber);
+        if (test::onPostgres()) {
+            EXPECT_EQ(second.systemConnection(), database) << "not kept for the next test";
+        }
+        makeAgain(second, company, second.programFolder() + "/sql/fa1frm.txt");
+        database = second.systemConnection();
+    }
+    {
+        test::Installation third;
+        EXPECT_EQ(state(third), fresh);
+        Connection company(third.companyConnection());
+        EXPECT_EQ(nextLayoutNumber(company), firstNumber);
+        if (test::onPostgres()) {
+            EXPECT_EQ(third.systemConnection(), database) << "not kept after a second time";
+        }
+        // The layout table made again without its last column.
+        QFile script(third.programFolder() + "/sql/fa1frm.txt");
+        ASSERT_TRUE(script.open(QIODevice::ReadOnly));
+        const QString other = third.root() + "/fa1frm.txt";
+        QFile changed(other);
+        ASSERT_TRUE(changed.open(QIODevice::WriteOnly));
+        changed.write(script.readAll().replace(",\nFafrm_pos {{FLOAT}}", ""));
+        changed.close();
+        makeAgain(third, company, other);
+        ASSERT_EQ(company.dialect().tableColumns(company, "fa1frm").size(), 4);
+        database = third.systemConnection();
+    }
+    test::Installation fourth;
+    EXPECT_EQ(state(fourth), fresh);
+    if (test::onPostgres()) {
+        EXPECT_NE(fourth.systemConnection(), database) << "a table made otherwise kept";
     }
 }
