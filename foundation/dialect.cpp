@@ -295,6 +295,7 @@ public:
     QString forUpdate() const override { return {}; }
     QString holdTablesAgainstWriters(const QStringList&) const override { return {}; }
     QString planWithoutStatistics() const override { return {}; }
+    QString joinsAsConfigured() const override { return {}; }
     void followIdentity(Connection&, const QString&) const override {}
 };
 
@@ -616,7 +617,12 @@ public:
     QString planWithoutStatistics() const override {
         // set_config(..., true) is SET LOCAL: the settings end with the transaction.
         return QStringLiteral("SELECT set_config('enable_mergejoin', 'off', true), "
+                              "set_config('enable_nestloop', 'off', true), "
                               "set_config('plan_cache_mode', 'force_generic_plan', true)");
+    }
+    QString joinsAsConfigured() const override {
+        return QStringLiteral("SELECT set_config(name, reset_val, true) FROM pg_settings WHERE "
+                              "name IN ('enable_mergejoin', 'enable_nestloop')");
     }
     void followIdentity(Connection& c, const QString& table) const override {
         if (!isSafeIdentifier(table))

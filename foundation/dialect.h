@@ -202,12 +202,15 @@ public:
     // until the current transaction ends. Empty where a write transaction already excludes
     // every other writer (SQLite).
     virtual QString holdTablesAgainstWriters(const QStringList& tables) const = 0;
-    // A statement (its answer of no use) that has the rest of the current transaction planned
-    // without the statistics of a work table filled in the session: a join of it hashed or
-    // looped, never merged after sorting both sides (which a table without statistics drew on
-    // PostgreSQL), and each kept statement planned once for any values, not anew for each of
-    // its first runs. Empty where the planner does without statistics (SQLite).
+    // Statements (their answers of no use) around a read that joins a work table filled in the
+    // session, which has no statistics: the first has the joins that follow hashed whatever
+    // the counts (PostgreSQL merged after sorting both sides, or looped through an index, on
+    // a table without statistics) and each kept statement of the transaction planned once for
+    // any values, not anew for each of its first runs; the second gives the rest of the
+    // transaction its joins as configured. Both end with the transaction. Empty where the
+    // planner does without statistics (SQLite).
     virtual QString planWithoutStatistics() const = 0;
+    virtual QString joinsAsConfigured() const = 0;
     // After rows were inserted into `table` with their numbered-by-the-database column given
     // (a copy keeping the numbers), the next number the database gives follows the highest
     // there. SQLite's AUTOINCREMENT does so by itself; a PostgreSQL identity is set forward.

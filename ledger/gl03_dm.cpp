@@ -332,9 +332,11 @@ int Tgl03_dm::postRecurring() {
     Transaction t(m_connection, how);
     // The list is made afresh in each session, without the planner's statistics: PostgreSQL
     // took its rows for a handful and joined the models' lines by sorting both on their
-    // case-insensitive references (15-40 ms for 4,000 lines, against 3-5 ms hashed). Told to
-    // plan without them, it hashes or loops whatever the count, with no ANALYZE to wait for.
-    if (const QString plan = m_connection.dialect().planWithoutStatistics(); !plan.isEmpty())
+    // case-insensitive references (15-40 ms for 4,000 lines), or by an index look-up a list
+    // row (9 ms), against 4 ms hashed. Told to plan without them, it hashes whatever the
+    // count, with no ANALYZE to wait for; the archived keys' look-ups after it loop as usual.
+    const SqlDialect& dialect = m_connection.dialect();
+    if (const QString plan = dialect.planWithoutStatistics(); !plan.isEmpty())
         m_connection.execWrite(how, plan, {});
     // The list and the lines of every model of it in one round trip, the lines by the list
     // row that chose them, each model's in the order they were written.
@@ -358,6 +360,8 @@ int Tgl03_dm::postRecurring() {
                   lines[q.value(0).toInt()].push_back(line);
               }
           }}});
+    if (const QString joins = dialect.joinsAsConfigured(); !joins.isEmpty())
+        m_connection.execWrite(how, joins, {});
     std::vector<JournalEntry> entries;
     for (const UpdateRow& r : list) {
         JournalEntry e;

@@ -981,9 +981,9 @@ TEST_F(ConnectionTest, AKeyListBoundAsOneValueSelectsExactlyItsRows) {
     EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM keyed").toInt(), 6001);
 }
 
-// A work table filled in the session, without statistics, is joined by hashing or looping
-// once the transaction plans without statistics: on PostgreSQL never merged after sorting both
-// sides, and the settings end with the transaction; SQLite needs no statement.
+// A work table filled in the session, without statistics, is joined by hashing once the
+// transaction plans without statistics; the joins after are planned as configured, and the
+// settings end with the transaction. SQLite needs no statement.
 TEST_F(ConnectionTest, AWorkTableWithoutStatisticsIsJoinedWithoutSortingBothSides) {
     Connection::createCatalog(server.connectionString());
     Connection db(server.connectionString());
@@ -1001,6 +1001,7 @@ TEST_F(ConnectionTest, AWorkTableWithoutStatisticsIsJoinedWithoutSortingBothSide
     const QString plan = db.dialect().planWithoutStatistics();
     if (db.engine() != Engine::PostgreSQL) {
         EXPECT_TRUE(plan.isEmpty());
+        EXPECT_TRUE(db.dialect().joinsAsConfigured().isEmpty());
         return;
     }
     const QString join = "SELECT w.k, l.n FROM worklist w JOIN modellines l ON l.k = w.k AND "
@@ -1012,8 +1013,12 @@ TEST_F(ConnectionTest, AWorkTableWithoutStatisticsIsJoinedWithoutSortingBothSide
         QString text;
         while (explain.next())
             text += explain.value(0).toString() + '\n';
-        EXPECT_FALSE(text.contains("Merge")) << text.toStdString();
+        EXPECT_TRUE(text.contains("Hash Join")) << text.toStdString();
         EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM (" + join + ") j").toInt(), 4000);
+        db.exec(db.dialect().joinsAsConfigured());
+        EXPECT_EQ(db.scalar("SELECT current_setting('enable_nestloop')").toString(), "on");
+        EXPECT_EQ(db.scalar("SELECT current_setting('plan_cache_mode')").toString(),
+                  "force_generic_plan");
         t.commit();
     }
     EXPECT_EQ(db.scalar("SELECT current_setting('enable_mergejoin')").toString(), "on");
