@@ -209,6 +209,8 @@ public:
     QVariant keyList(const std::vector<qint64>& keys) const override {
         return joinedKeys(keys, '[', ']');
     }
+    bool bindsArrays() const override { return false; }
+    QVariant arrayOf(const QVariantList&) const override { return {}; }
     QString localFolder(const ConnectionString& cs) const override { return cs.dataSource(); }
     bool reachesCatalog(Connection& c, const QString& catalog) const override {
         QSqlQuery q = c.exec(QStringLiteral("PRAGMA database_list"));
@@ -292,7 +294,8 @@ public:
     QString transactionLocks(int) const override { return {}; }
     QString forUpdate() const override { return {}; }
     QString holdTablesAgainstWriters(const QStringList&) const override { return {}; }
-    QString gatherStatistics(const QString&) const override { return {}; }
+    QString planWithoutStatistics() const override { return {}; }
+    QString joinsAsConfigured() const override { return {}; }
     void followIdentity(Connection&, const QString&) const override {}
 };
 
@@ -482,6 +485,27 @@ public:
     QVariant keyList(const std::vector<qint64>& keys) const override {
         return joinedKeys(keys, '{', '}');
     }
+    bool bindsArrays() const override { return true; }
+    QVariant arrayOf(const QVariantList& values) const override {
+        // An array's text: every element quoted (its backslashes and quotes escaped) but null.
+        QString text(1, QLatin1Char('{'));
+        for (qsizetype k = 0; k < values.size(); ++k) {
+            if (k)
+                text += QLatin1Char(',');
+            const QVariant& v = values[k];
+            if (v.isNull() || (v.typeId() == QMetaType::QDate && !v.toDate().isValid()) ||
+                (v.typeId() == QMetaType::QString && v.toString().isNull())) {
+                text += QLatin1String("NULL");
+                continue;
+            }
+            QString element = v.typeId() == QMetaType::QDate ? v.toDate().toString(Qt::ISODate)
+                                                              : v.toString();
+            element.replace(QLatin1Char('\\'), QLatin1String("\\\\"))
+                .replace(QLatin1Char('"'), QLatin1String("\\\""));
+            text += QLatin1Char('"') + element + QLatin1Char('"');
+        }
+        return text + QLatin1Char('}');
+    }
     QString localFolder(const ConnectionString&) const override { return {}; }
     bool reachesCatalog(Connection&, const QString&) const override { return true; }
     void attachCatalog(Connection&, const QString&) const override {}
@@ -594,10 +618,15 @@ public:
         return QStringLiteral("LOCK TABLE %1 IN SHARE ROW EXCLUSIVE MODE")
             .arg(tables.join(QStringLiteral(", ")));
     }
-    QString gatherStatistics(const QString& table) const override {
-        if (!isSafeIdentifier(table))
-            throw Error(msg("common.invalidTableName").arg(table));
-        return QStringLiteral("ANALYZE ") + table;
+    QString planWithoutStatistics() const override {
+        // set_config(..., true) is SET LOCAL: the settings end with the transaction.
+        return QStringLiteral("SELECT set_config('enable_mergejoin', 'off', true), "
+                              "set_config('enable_nestloop', 'off', true), "
+                              "set_config('plan_cache_mode', 'force_generic_plan', true)");
+    }
+    QString joinsAsConfigured() const override {
+        return QStringLiteral("SELECT set_config(name, reset_val, true) FROM pg_settings WHERE "
+                              "name IN ('enable_mergejoin', 'enable_nestloop')");
     }
     void followIdentity(Connection& c, const QString& table) const override {
         if (!isSafeIdentifier(table))

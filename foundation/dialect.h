@@ -129,6 +129,12 @@ public:
     // copied or deleted by one statement.
     virtual QString inKeyList(const QString& column) const = 0;
     virtual QVariant keyList(const std::vector<qint64>& keys) const = 0;
+    // Whether a list of values binds as one array parameter (arrayOf makes it), read by
+    // `unnest(CAST(? AS type[]))`: any number of values in one statement planned once. Where
+    // it does not (SQLite), arrayOf returns an invalid value.
+    virtual bool bindsArrays() const = 0;
+    // Each value a number, a date, a text or null.
+    virtual QVariant arrayOf(const QVariantList& values) const = 0;
 
     // The folder the engine keeps its database files in, which must exist and be writable
     // (empty for a server).
@@ -196,11 +202,15 @@ public:
     // until the current transaction ends. Empty where a write transaction already excludes
     // every other writer (SQLite).
     virtual QString holdTablesAgainstWriters(const QStringList& tables) const = 0;
-    // A statement that gathers the planner's statistics of `table`, for a work table filled
-    // in the session before a join reads it (a table without them is planned as a few rows).
-    // Empty where the planner does without them (SQLite, whose ANALYZE would also leave its
-    // statistics table in the database file).
-    virtual QString gatherStatistics(const QString& table) const = 0;
+    // Statements (their answers of no use) around a read that joins a work table filled in the
+    // session, which has no statistics: the first has the joins that follow hashed whatever
+    // the counts (PostgreSQL merged after sorting both sides, or looped through an index, on
+    // a table without statistics) and each kept statement of the transaction planned once for
+    // any values, not anew for each of its first runs; the second gives the rest of the
+    // transaction its joins as configured. Both end with the transaction. Empty where the
+    // planner does without statistics (SQLite).
+    virtual QString planWithoutStatistics() const = 0;
+    virtual QString joinsAsConfigured() const = 0;
     // After rows were inserted into `table` with their numbered-by-the-database column given
     // (a copy keeping the numbers), the next number the database gives follows the highest
     // there. SQLite's AUTOINCREMENT does so by itself; a PostgreSQL identity is set forward.

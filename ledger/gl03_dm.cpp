@@ -323,12 +323,21 @@ void Tgl03_dm::clearUpdateList() {
 
 int Tgl03_dm::postRecurring() {
     JournalWriter writer(m_connection, m_language);
-    // The list's statistics first: the list is made afresh in each session, and without them
-    // PostgreSQL took its rows for a handful and joined the models' lines by sorting both on
-    // their case-insensitive references (15-40 ms for 4,000 lines, against 3-5 ms hashed).
-    if (const QString statistics = m_connection.dialect().gatherStatistics(m_updateList);
-        !statistics.isEmpty())
-        m_connection.exec(statistics);
+    // One transaction from the list's read to the last line. In a transaction of its own the
+    // entries' headers and lines go without waiting (no QSqlQuery of the driver lives across
+    // them); a key taken then throws its JournalError from a later answer, at the latest the
+    // commit's, after the rollback.
+    const Writes how = m_connection.writesOfNewTransaction();
+    writer.setWrites(how);
+    Transaction t(m_connection, how);
+    // The list is made afresh in each session, without the planner's statistics: PostgreSQL
+    // took its rows for a handful and joined the models' lines by sorting both on their
+    // case-insensitive references (15-40 ms for 4,000 lines), or by an index look-up a list
+    // row (9 ms), against 4 ms hashed. Told to plan without them, it hashes whatever the
+    // count, with no ANALYZE to wait for; the archived keys' look-ups after it loop as usual.
+    const SqlDialect& dialect = m_connection.dialect();
+    if (const QString plan = dialect.planWithoutStatistics(); !plan.isEmpty())
+        m_connection.execWrite(how, plan, {});
     // The list and the lines of every model of it in one round trip, the lines by the list
     // row that chose them, each model's in the order they were written.
     std::vector<UpdateRow> list;
@@ -351,6 +360,8 @@ int Tgl03_dm::postRecurring() {
                   lines[q.value(0).toInt()].push_back(line);
               }
           }}});
+    if (const QString joins = dialect.joinsAsConfigured(); !joins.isEmpty())
+        m_connection.execWrite(how, joins, {});
     std::vector<JournalEntry> entries;
     for (const UpdateRow& r : list) {
         JournalEntry e;
@@ -364,13 +375,8 @@ int Tgl03_dm::postRecurring() {
         e.lines = lines.value(r.seq);
         entries.push_back(std::move(e));
     }
-    // In a transaction of its own the entries' headers and lines go without waiting (no
-    // QSqlQuery of the driver lives across them); a key taken then throws its JournalError
-    // from a later answer, at the latest the commit's, after the rollback. The accounts of
-    // every entry and their keys among the archived entries are read together first.
-    const Writes how = m_connection.writesOfNewTransaction();
-    writer.setWrites(how);
-    Transaction t(m_connection, how);
+    // The accounts of every entry and their keys among the archived entries are read together
+    // first.
     writer.postEach(entries);
     t.commit();
     return int(entries.size());

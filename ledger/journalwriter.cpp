@@ -223,7 +223,10 @@ std::vector<const JournalLine*> JournalWriter::checkLines(const JournalEntry& en
 }
 
 void JournalWriter::keepAccounts(const QSet<int>& accounts) {
-    const QHash<int, bool> inactive = readAccounts(accounts);
+    keepAccounts(accounts, readAccounts(accounts));
+}
+
+void JournalWriter::keepAccounts(const QSet<int>& accounts, const QHash<int, bool>& inactive) {
     m_keptAccounts.unite(accounts);
     for (auto it = inactive.constBegin(); it != inactive.constEnd(); ++it)
         m_keptInactive.insert(it.key(), it.value());
@@ -569,10 +572,44 @@ std::vector<bool> JournalWriter::existing(const std::vector<EntryKey>& keys) {
 
 std::vector<bool> JournalWriter::keysIn(const std::vector<EntryKey>& keys,
                                         const QString& generalTable) {
-    // One branch a key, each with the key's place: every key is compared exactly as exists
-    // compares it. The statements go in one round trip.
-    constexpr size_t KeysPerStatement = 32;
     std::vector<bool> found(keys.size(), false);
+    m_company.readTogether(keyReads(keys, generalTable, found));
+    return found;
+}
+
+std::vector<KeptRead> JournalWriter::keyReads(const std::vector<EntryKey>& keys,
+                                              const QString& generalTable,
+                                              std::vector<bool>& found) {
+    const SqlDialect& dialect = m_company.dialect();
+    if (dialect.bindsArrays() && !keys.empty() &&
+        std::all_of(keys.begin(), keys.end(),
+                    [](const EntryKey& key) { return key.journal == Journal::General; })) {
+        // General journal keys in one statement, planned once whatever their number: the keys
+        // as arrays of the columns' own types, so each is compared as exists compares it.
+        QVariantList periods, references, dates;
+        for (const EntryKey& key : keys) {
+            periods << key.period;
+            references << key.reference;
+            dates << key.date;
+        }
+        return {{QStringLiteral("SELECT k.place FROM unnest(CAST(? AS INTEGER[]), CAST(? AS "
+                                "%1[]), CAST(? AS DATE[])) WITH ORDINALITY AS k(period, "
+                                "reference, date, place) WHERE EXISTS (SELECT 1 FROM %2 WHERE "
+                                "Jglh_period = k.period AND Jglh_reference = k.reference AND "
+                                "Jglh_date = k.date)")
+                     .arg(dialect.columnType(QStringLiteral("TEXT"), 0), generalTable),
+                 {dialect.arrayOf(periods), dialect.arrayOf(references), dialect.arrayOf(dates)},
+                 [&found](QSqlQuery& q) {
+                     while (q.next()) {
+                         const qint64 place = q.value(0).toLongLong() - 1; // counted from 1
+                         if (place >= 0 && size_t(place) < found.size())
+                             found[size_t(place)] = true;
+                     }
+                 }}};
+    }
+    // Elsewhere one branch a key, each with the key's place: every key is compared exactly as
+    // exists compares it. The statements go in one round trip.
+    constexpr size_t KeysPerStatement = 32;
     std::vector<KeptRead> reads;
     for (size_t from = 0; from < keys.size(); from += KeysPerStatement) {
         const size_t n = std::min(KeysPerStatement, keys.size() - from);
@@ -603,8 +640,7 @@ std::vector<bool> JournalWriter::keysIn(const std::vector<EntryKey>& keys,
                              }
                          }});
     }
-    m_company.readTogether(reads);
-    return found;
+    return reads;
 }
 
 std::vector<std::optional<JournalError>>
@@ -627,13 +663,19 @@ void JournalWriter::postEach(const std::vector<JournalEntry>& entries) {
         return;
     const Writes how = m_company.inTransaction() ? m_writes : Writes::Defer;
     Transaction t(m_company, how);
-    keepAccounts(accountsOf(entries));
-    // The general journal keys among the archived entries, a few keys a statement.
+    // The accounts and the general journal keys among the archived entries in one round trip.
     std::vector<EntryKey> general;
     for (const JournalEntry& entry : entries)
         if (entry.isGeneral())
             general.push_back(entry.key());
-    const std::vector<bool> archivedGeneral = keysIn(general, QStringLiteral("jglhori"));
+    const QSet<int> accounts = accountsOf(entries);
+    QHash<int, bool> inactive;
+    std::vector<bool> archivedGeneral(general.size(), false);
+    std::vector<KeptRead> reads = accountReads(accounts, inactive);
+    for (KeptRead& read : keyReads(general, QStringLiteral("jglhori"), archivedGeneral))
+        reads.push_back(std::move(read));
+    m_company.readTogether(reads);
+    keepAccounts(accounts, inactive);
     std::vector<bool> archived(entries.size(), false);
     for (size_t i = 0, g = 0; i < entries.size(); ++i)
         if (entries[i].isGeneral())

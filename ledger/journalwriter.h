@@ -252,6 +252,8 @@ private:
     QHash<int, bool> readAccounts(const QSet<int>& accounts);
     // The statements of readAccounts, which fill `inactive` once run.
     std::vector<KeptRead> accountReads(const QSet<int>& accounts, QHash<int, bool>& inactive);
+    // keepAccounts with what accountReads read of them.
+    void keepAccounts(const QSet<int>& accounts, const QHash<int, bool>& inactive);
     // The writes of post, its checks made.
     void write(const JournalEntry& entry, const std::vector<const JournalLine*>& lines);
     std::vector<const JournalLine*> checkLinesAgainst(const JournalEntry& entry,
@@ -265,6 +267,9 @@ private:
     bool findHeader(const EntryKey& key, const QString& suffix);
     // Whether each key is in the journals, a general journal key looked for in `generalTable`.
     std::vector<bool> keysIn(const std::vector<EntryKey>& keys, const QString& generalTable);
+    // keysIn's statements, `found` (one place a key) marked as their rows are read.
+    std::vector<KeptRead> keyReads(const std::vector<EntryKey>& keys, const QString& generalTable,
+                                   std::vector<bool>& found);
     int periodsOfCompany();
     void writeHeader(const JournalEntry& entry, const EntryTotals& totals,
                      Writes how = Writes::Wait);

@@ -992,30 +992,86 @@ TEST_F(ConnectionTest, AKeyListBoundAsOneValueSelectsExactlyItsRows) {
     EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM keyed").toInt(), 6001);
 }
 
-// A work table filled in the session gets the statistics its joins are planned by: on
-// PostgreSQL its rows are counted (without them it is planned as a few rows); SQLite needs
-// none and gets no statistics table in its file. A name that is not a plain identifier is
-// refused before it reaches a statement.
-TEST_F(ConnectionTest, AWorkTableGetsItsStatisticsWhereThePlannerNeedsThem) {
+// A work table filled in the session, without statistics, is joined by hashing once the
+// transaction plans without statistics; the joins after are planned as configured, and the
+// settings end with the transaction. SQLite needs no statement.
+TEST_F(ConnectionTest, AWorkTableWithoutStatisticsIsJoinedWithoutSortingBothSides) {
     Connection::createCatalog(server.connectionString());
     Connection db(server.connectionString());
     db.executeBatch("CREATE TABLE worklist (k INT, r TEXT)");
-    QList<QVariantList> rows;
-    for (int k = 1; k <= 1000; ++k)
+    db.executeBatch("CREATE TABLE modellines (k INT, r TEXT, n INT)");
+    db.executeBatch("CREATE INDEX modellines_k ON modellines (k, r)");
+    QList<QVariantList> rows, lines;
+    for (int k = 1; k <= 1000; ++k) {
         rows << QVariantList{k, QStringLiteral("M%1").arg(k)};
-    db.insertRows("INSERT INTO worklist (k, r)", rows);
-    const QString statistics = db.dialect().gatherStatistics("worklist");
-    if (db.engine() == Engine::PostgreSQL) {
-        ASSERT_FALSE(statistics.isEmpty());
-        db.exec(statistics);
-        EXPECT_EQ(db.scalar("SELECT reltuples FROM pg_class WHERE oid = 'worklist'::regclass")
-                      .toInt(),
-                  1000);
-        EXPECT_ANY_THROW(db.dialect().gatherStatistics("worklist; DROP TABLE worklist"));
-    } else {
-        EXPECT_TRUE(statistics.isEmpty());
-        EXPECT_FALSE(db.tableExists("sqlite_stat1"));
+        for (int n = 1; n <= 4; ++n)
+            lines << QVariantList{k, QStringLiteral("M%1").arg(k), n};
     }
+    db.insertRows("INSERT INTO worklist (k, r)", rows);
+    db.insertRows("INSERT INTO modellines (k, r, n)", lines);
+    const QString plan = db.dialect().planWithoutStatistics();
+    if (db.engine() != Engine::PostgreSQL) {
+        EXPECT_TRUE(plan.isEmpty());
+        EXPECT_TRUE(db.dialect().joinsAsConfigured().isEmpty());
+        return;
+    }
+    const QString join = "SELECT w.k, l.n FROM worklist w JOIN modellines l ON l.k = w.k AND "
+                         "l.r = w.r ORDER BY w.k, l.n";
+    {
+        Transaction t(db);
+        db.exec(plan);
+        QSqlQuery explain = db.exec("EXPLAIN " + join);
+        QString text;
+        while (explain.next())
+            text += explain.value(0).toString() + '\n';
+        EXPECT_TRUE(text.contains("Hash Join")) << text.toStdString();
+        EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM (" + join + ") j").toInt(), 4000);
+        db.exec(db.dialect().joinsAsConfigured());
+        EXPECT_EQ(db.scalar("SELECT current_setting('enable_nestloop')").toString(), "on");
+        EXPECT_EQ(db.scalar("SELECT current_setting('plan_cache_mode')").toString(),
+                  "force_generic_plan");
+        t.commit();
+    }
+    EXPECT_EQ(db.scalar("SELECT current_setting('enable_mergejoin')").toString(), "on");
+    EXPECT_EQ(db.scalar("SELECT current_setting('plan_cache_mode')").toString(), "auto");
+}
+
+// A list bound as one array parameter reads back value for value: texts with the characters
+// of an array's own text, nulls, dates; SQLite binds no arrays.
+TEST_F(ConnectionTest, AListBoundAsOneArrayReadsBackValueForValue) {
+    Connection::createCatalog(server.connectionString());
+    Connection db(server.connectionString());
+    if (!db.dialect().bindsArrays()) {
+        EXPECT_FALSE(db.dialect().arrayOf({1, 2}).isValid());
+        return;
+    }
+    const QVariantList texts{QStringLiteral("M1"), QStringLiteral("a \"quoted\" {brace}, comma"),
+                             QStringLiteral("back\\slash\\"), QStringLiteral(""), QVariant(),
+                             QStringLiteral("NULL"), QStringLiteral("Écriture récurrente"),
+                             QString()};
+    QSqlQuery q = db.exec("SELECT v, v IS NULL FROM unnest(CAST(? AS TEXT[])) WITH ORDINALITY "
+                          "AS a(v, n) ORDER BY n",
+                          {db.dialect().arrayOf(texts)});
+    for (const QVariant& text : texts) {
+        ASSERT_TRUE(q.next());
+        const bool null = text.isNull() || text.toString().isNull();
+        EXPECT_EQ(q.value(1).toBool(), null) << text.toString().toStdString();
+        if (!null)
+            EXPECT_EQ(q.value(0).toString(), text.toString());
+    }
+    EXPECT_FALSE(q.next());
+    const QVariantList dates{QDate(2026, 2, 3), QDate(), QDate(1999, 12, 31)};
+    QSqlQuery d = db.exec("SELECT v FROM unnest(CAST(? AS DATE[])) WITH ORDINALITY AS a(v, n) "
+                          "ORDER BY n",
+                          {db.dialect().arrayOf(dates)});
+    for (const QVariant& date : dates) {
+        ASSERT_TRUE(d.next());
+        EXPECT_EQ(d.value(0).toDate(), date.toDate());
+    }
+    EXPECT_EQ(db.scalar("SELECT SUM(v) FROM unnest(CAST(? AS INTEGER[])) AS a(v)",
+                        {db.dialect().arrayOf({1, -2, 40})})
+                  .toInt(),
+              39);
 }
 
 // The sum of a money column adds exactly on each engine, however many lines it adds and

@@ -333,11 +333,12 @@ TEST_F(JournalWriterTest, ATakenKeyIsRefusedWithTheScreensMessage) {
                  JournalError);
     EXPECT_THROW(writer.changePeriod({4, 1, "DUP", QDate(2026, 3, 15)}, 3), JournalError);
     EXPECT_EQ(count("jglh"), 0);
-    // postEach refuses them too, among others, and writes none of them.
-    for (const char* taken : {"OLD", "DUP"}) {
+    // postEach refuses them too, among others, and writes none of them (an archived key
+    // compared as the journal compares its keys: whatever the case).
+    for (const char* taken : {"OLD", "old", "DUP"}) {
         SCOPED_TRACE(taken);
         JournalWriter each(db);
-        const int journal = QLatin1String(taken) == QLatin1String("OLD") ? 0 : 1;
+        const int journal = QLatin1String(taken) == QLatin1String("DUP") ? 1 : 0;
         EXPECT_THROW(each.postEach({entry(journal, 3, "NEW1", {debit(1000, "1"), credit(4000, "1")}),
                                     entry(journal, 3, taken, {debit(1000, "1"), credit(4000, "1")}),
                                     entry(journal, 3, "NEW2", {debit(1000, "1"), credit(4000, "1")})}),
