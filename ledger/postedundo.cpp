@@ -56,6 +56,20 @@ PostedTransactionUndo::PostedTransactionUndo(Connection& company, const UndoLedg
 
 PostedTransactionUndo::~PostedTransactionUndo() = default;
 
+namespace {
+// An open item's columns as the statement and the audit both list them, from `first` on:
+// invoice, reference, date, type, due date, amount, memo.
+void readItemColumns(const QSqlQuery& q, int first, UndoItem& item) {
+    item.invoice = q.value(first).toString();
+    item.ref = q.value(first + 1).toString().trimmed();
+    item.date = q.value(first + 2).toDate();
+    item.type = q.value(first + 3).toString().trimmed();
+    item.dueDate = q.value(first + 4).toDate();
+    item.amount = Currency::fromVariant(q.value(first + 5));
+    item.memo = q.value(first + 6).toString();
+}
+} // namespace
+
 QString PostedTransactionUndo::column(const char* name) const {
     return QLatin1String(m_ledger.prefix) + QLatin1String(name);
 }
@@ -80,13 +94,7 @@ KeptRead PostedTransactionUndo::statementRead(const QString& owner, std::vector<
                     UndoItem item;
                     item.seq = q.value(0).toInt();
                     item.owner = q.value(1).toString();
-                    item.invoice = q.value(2).toString();
-                    item.ref = q.value(3).toString().trimmed();
-                    item.date = q.value(4).toDate();
-                    item.type = q.value(5).toString().trimmed();
-                    item.dueDate = q.value(6).toDate();
-                    item.amount = Currency::fromVariant(q.value(7));
-                    item.memo = q.value(8).toString();
+                    readItemColumns(q, 2, item);
                     rows.push_back(item);
                 }
             }};
@@ -117,13 +125,7 @@ std::vector<UndoneItem> PostedTransactionUndo::undone(const QString& owner) {
         UndoneItem item;
         item.seq = q.value(0).toInt();
         item.owner = owner;
-        item.invoice = q.value(1).toString();
-        item.ref = q.value(2).toString().trimmed();
-        item.date = q.value(3).toDate();
-        item.type = q.value(4).toString().trimmed();
-        item.dueDate = q.value(5).toDate();
-        item.amount = Currency::fromVariant(q.value(6));
-        item.memo = q.value(7).toString();
+        readItemColumns(q, 1, item);
         item.fedTax = Currency::fromVariant(q.value(8));
         item.proTax = Currency::fromVariant(q.value(9));
         item.user = q.value(10).toString();
