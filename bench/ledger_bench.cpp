@@ -294,9 +294,13 @@ void PostRecurringModels(benchmark::State& state) {
 }
 
 BENCHMARK(PostRecurringModels)->Arg(0)->Arg(1)->Iterations(3)->Unit(benchmark::kMillisecond);
-// A budget made on this year's amounts over a chart of 5,000 accounts, raised by 10 %.
+// A budget made on this year's amounts over a chart of 5,000 accounts, raised by 10 %. Arg 0
+// SQLite, 1 PostgreSQL (ORVEL_BENCH_PG).
 void CreateBudgetOnCurrent(benchmark::State& state) {
-    LedgerCompany company(false, 816);
+    const bool postgres = state.range(0) != 0;
+    if (withoutServer(state, postgres))
+        return;
+    LedgerCompany company(postgres, 816);
     company.db.exec("WITH RECURSIVE n(i) AS (SELECT 2000 UNION ALL SELECT i + 1 FROM n WHERE i < "
                     "6949) INSERT INTO glm (Glm_account, Glm_description, Glm_type, Glm_current1, "
                     "Glm_current7) SELECT i, 'account', 'Expense', i * 1.25, i * 0.5 FROM n");
@@ -311,7 +315,7 @@ void CreateBudgetOnCurrent(benchmark::State& state) {
         state.ResumeTiming();
     }
 }
-BENCHMARK(CreateBudgetOnCurrent)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(CreateBudgetOnCurrent)->Arg(0)->Arg(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(LedgerReports)
     ->ArgNames({"report", "lines"})
     ->Args({0, 30000})

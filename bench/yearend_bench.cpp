@@ -13,12 +13,23 @@ using orvel::bench::BenchDatabases;
 
 namespace {
 
-// The year end of a company on SQLite with 300,000 ledger lines (280,000 written straight
-// into gla over 2024 to 2026, 20,000 through 10,000 general journal entries), 50 accounts,
-// 5,000 clients with their statistics and history, 20,000 stock rows and 20 reversing
-// entries waiting for the new year; backup included.
+// The date `days` (an SQL integer expression) after the day `from` ("YYYY-MM-DD").
+QString daysAfter(bool postgres, const char* from, const char* days) {
+    return postgres ? QStringLiteral("CAST('%1' AS date) + (%2)").arg(QLatin1String(from),
+                                                                     QLatin1String(days))
+                    : QStringLiteral("date('%1', '+' || (%2) || ' days')")
+                          .arg(QLatin1String(from), QLatin1String(days));
+}
+
+// The year end of a company with 300,000 ledger lines (280,000 written straight into gla over
+// 2024 to 2026, 20,000 through 10,000 general journal entries), 50 accounts, 5,000 clients
+// with their statistics and history, 20,000 stock rows and 20 reversing entries waiting for
+// the new year; backup included. Arg 0 SQLite, 1 PostgreSQL (ORVEL_BENCH_PG).
 void YearEndOfABusyCompany(benchmark::State& state) {
-    BenchDatabases books(false, 830);
+    const bool postgres = state.range(0) != 0;
+    if (bench::withoutServer(state, postgres))
+        return;
+    BenchDatabases books(postgres, 830);
     QTemporaryDir folders;
     {
         Connection db(books.company());
@@ -36,21 +47,26 @@ void YearEndOfABusyCompany(benchmark::State& state) {
             db.exec("INSERT INTO glm (Glm_account, Glm_description, Glm_type) VALUES (?, "
                     "'account', ?)",
                     {account, account < 1025 ? "A" : "R"});
-        db.exec("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < "
-                "279999) INSERT INTO gla (Gla_accnt, Gla_period, Gla_jrnl, Gla_date, "
-                "Gla_reference, Gla_amount, Gla_type, Gla_Sort) SELECT 1000 + (i / 2 + (i % 2) "
-                "* 7) % 50, 1 + (i / 2) % 12, 1, date('2024-01-01', '+' || (i % 1000) || ' "
-                "days'), 'B', (1 - 2 * (i % 2)) * ((i / 2) % 997 + 1) * 1.25, 'T', CAST(i AS "
-                "TEXT) FROM n");
-        db.exec("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < "
-                "9999) INSERT INTO jglh (Jglh_period, Jglh_reference, Jglh_date, Jglh_type, "
-                "Jglh_tot_debit, Jglh_tot_credit, Jglh_memo) SELECT 1 + i % 12, 'G' || i, "
-                "date('2024-06-01', '+' || (i % 700) || ' days'), 'J', 10, 10, 'entry' FROM n");
-        db.exec("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < "
-                "19999) INSERT INTO jgld (Jgld_period, Jgld_reference, Jgld_date, Jgld_account, "
-                "Jgld_debit, Jgld_credit, Jgld_description) SELECT 1 + (i / 2) % 12, 'G' || (i / "
-                "2), date('2024-06-01', '+' || ((i / 2) % 700) || ' days'), 1000 + i % 50, "
-                "10 * (1 - i % 2), 10 * (i % 2), 'line' FROM n");
+        db.exec(QStringLiteral(
+                    "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < "
+                    "279999) INSERT INTO gla (Gla_accnt, Gla_period, Gla_jrnl, Gla_date, "
+                    "Gla_reference, Gla_amount, Gla_type, Gla_Sort) SELECT 1000 + (i / 2 + (i "
+                    "% 2) * 7) % 50, 1 + (i / 2) % 12, 1, %1, 'B', (1 - 2 * (i % 2)) * ((i / 2) "
+                    "% 997 + 1) * 1.25, 'T', CAST(i AS TEXT) FROM n")
+                    .arg(daysAfter(postgres, "2024-01-01", "i % 1000")));
+        db.exec(QStringLiteral(
+                    "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < "
+                    "9999) INSERT INTO jglh (Jglh_period, Jglh_reference, Jglh_date, Jglh_type, "
+                    "Jglh_tot_debit, Jglh_tot_credit, Jglh_memo) SELECT 1 + i % 12, 'G' || i, "
+                    "%1, 'J', 10, 10, 'entry' FROM n")
+                    .arg(daysAfter(postgres, "2024-06-01", "i % 700")));
+        db.exec(QStringLiteral(
+                    "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < "
+                    "19999) INSERT INTO jgld (Jgld_period, Jgld_reference, Jgld_date, "
+                    "Jgld_account, Jgld_debit, Jgld_credit, Jgld_description) SELECT 1 + (i / "
+                    "2) % 12, 'G' || (i / 2), %1, 1000 + i % 50, 10 * (1 - i % 2), 10 * (i % "
+                    "2), 'line' FROM n")
+                    .arg(daysAfter(postgres, "2024-06-01", "(i / 2) % 700")));
         db.exec("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 4999) "
                 "INSERT INTO cli (Cli_code, Cli_name, Cli_sales_mth, Cli_sales_ytd) SELECT 'C' "
                 "|| i, 'Client ' || i, 10, 120 FROM n");
@@ -105,4 +121,7 @@ void YearEndOfABusyCompany(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(YearEndOfABusyCompany)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(YearEndOfABusyCompany)
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
