@@ -6,7 +6,6 @@
 #include "platform/texts.h"
 
 #include <QSqlQuery>
-#include <limits>
 
 namespace orvel::ledger {
 
@@ -190,10 +189,11 @@ QStringList budgetNames(Connection& company) {
 
 QList<int> Tgl20_dm::accounts(const AccountRange& range) {
     QList<int> accounts;
-    QSqlQuery q = m_db.exec(QStringLiteral("SELECT Glm_account FROM glm WHERE Glm_account >= ? AND "
-                                           "Glm_account <= ? ORDER BY Glm_account"),
-                            {range.from.value_or(std::numeric_limits<qint64>::min()),
-                             range.to.value_or(std::numeric_limits<qint64>::max())});
+    SqlConditions bounds;
+    bounds.addAccounts(QStringLiteral("Glm_account"), range);
+    QSqlQuery q = m_db.exec(
+        QStringLiteral("SELECT Glm_account FROM glm%1 ORDER BY Glm_account").arg(bounds.where()),
+        bounds.params);
     while (q.next())
         accounts << q.value(0).toInt();
     return accounts;
@@ -211,12 +211,13 @@ void Tgl20_dm::create(const QString& name, const AccountRange& range, BudgetBase
     m_db.exec(QStringLiteral("INSERT INTO budgeth (Budgeth_name) VALUES (?)"), {name});
     if (base != BudgetBase::Batch) {
         const QString block = chartBlock(base);
+        SqlConditions bounds;
+        bounds.addAccounts(QStringLiteral("Glm_account"), range);
         const QString sql =
-            QStringLiteral("SELECT Glm_account%1 FROM glm WHERE Glm_account >= ? AND "
-                           "Glm_account <= ? ORDER BY Glm_account")
-                .arg(block.isEmpty() ? QString() : QStringLiteral(", ") + columnList(block, 13));
-        QSqlQuery q = m_db.exec(sql, {range.from.value_or(std::numeric_limits<qint64>::min()),
-                                      range.to.value_or(std::numeric_limits<qint64>::max())});
+            QStringLiteral("SELECT Glm_account%1 FROM glm%2 ORDER BY Glm_account")
+                .arg(block.isEmpty() ? QString() : QStringLiteral(", ") + columnList(block, 13),
+                     bounds.where());
+        QSqlQuery q = m_db.exec(sql, bounds.params);
         QList<BudgetLine> lines;
         const double factor = 1.0 + percent / 100.0;
         while (q.next()) {

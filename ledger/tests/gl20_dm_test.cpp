@@ -98,6 +98,19 @@ TEST_F(Budgets, CreationCopiesTheChosenBlockOverANumericRange) {
     EXPECT_TRUE(dm.lines("Batch").isEmpty());
     EXPECT_EQ(dm.accounts({2, 5}), QList<int>({2, 3, 4, 5}));
 
+    // Bounds left blank take the whole chart, from either end.
+    const int chart = count("SELECT COUNT(*) FROM glm");
+    EXPECT_EQ(dm.accounts({}).size(), chart);
+    EXPECT_EQ(dm.accounts({std::nullopt, 5}), QList<int>({2, 3, 4, 5}));
+    dm.create("Whole chart", {}, BudgetBase::Current, 0);
+    EXPECT_EQ(dm.lines("Whole chart").size(), chart);
+    dm.create("From forty", {40, std::nullopt}, BudgetBase::None, 0);
+    QList<int> fromForty;
+    for (const BudgetLine& line : dm.lines("From forty"))
+        fromForty << line.account;
+    EXPECT_EQ(fromForty, dm.accounts({40, std::nullopt}));
+    EXPECT_EQ(fromForty.first(), 40);
+
     // Budget names are found without regard to case.
     EXPECT_EQ(dm.find("plus TEN"), std::optional<QString>("Plus ten"));
     EXPECT_FALSE(dm.find("Plus"));
