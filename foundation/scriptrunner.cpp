@@ -107,10 +107,7 @@ void ScriptRunner::execute(const ScriptBatch& batch) {
     m_connection.executeBatch(batch.text);
 }
 
-void ScriptRunner::run(const QString& path, const QList<ScriptSubstitution>& substitutions,
-                       ScriptSeparator separator) {
-    QString file;
-    const auto batches = load(path, substitutions, separator, &file);
+void ScriptRunner::runBatches(const QList<ScriptBatch>& batches, const QString& file) {
     for (const auto& batch : batches) {
         try {
             execute(batch);
@@ -121,6 +118,27 @@ void ScriptRunner::run(const QString& path, const QList<ScriptSubstitution>& sub
                             .arg(e.message()));
         }
     }
+}
+
+void ScriptRunner::run(const QString& path, const QList<ScriptSubstitution>& substitutions,
+                       ScriptSeparator separator) {
+    QString file;
+    runBatches(load(path, substitutions, separator, &file), file);
+}
+
+void ScriptRunner::runFillingBeforeIndexes(const QString& path,
+                                           const QList<ScriptSubstitution>& substitutions,
+                                           const std::function<void()>& fill) {
+    static const QRegularExpression createIndex(
+        QStringLiteral("^\\s*CREATE\\s+(UNIQUE\\s+)?INDEX\\s"),
+        QRegularExpression::CaseInsensitiveOption);
+    QString file;
+    QList<ScriptBatch> others, indexes;
+    for (const ScriptBatch& batch : load(path, substitutions, ScriptSeparator::CarriageReturn, &file))
+        (createIndex.match(batch.text).hasMatch() ? indexes : others) << batch;
+    runBatches(others, file);
+    fill();
+    runBatches(indexes, file);
 }
 
 QStringList ScriptRunner::runBulk(const QString& path,

@@ -4,6 +4,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 namespace orvel {
 
@@ -48,6 +49,12 @@ public:
     // a default-data file (the bulk-import script holds one).
     void run(const QString& path, const QList<ScriptSubstitution>& substitutions = {},
              ScriptSeparator separator = ScriptSeparator::CarriageReturn);
+    // run() with `fill` called between the script's other batches and those that make its
+    // indexes ("CREATE [UNIQUE] INDEX"), each part in the script's order: a table filled with
+    // many rows at once gets its indexes built over them once, far cheaper than kept up row by
+    // row while they go in.
+    void runFillingBeforeIndexes(const QString& path, const QList<ScriptSubstitution>& substitutions,
+                                 const std::function<void()>& fill);
 
     // The bulk-import rule: a failing batch is reported and the run goes on. Returns one
     // message per failed batch (empty when all succeeded).
@@ -64,6 +71,8 @@ private:
     QList<ScriptBatch> load(const QString& path, const QList<ScriptSubstitution>& substitutions,
                             ScriptSeparator separator, QString* resolved) const;
     void execute(const ScriptBatch& batch);
+    // Runs the batches of `file` in their order; a failure names the file and the batch.
+    void runBatches(const QList<ScriptBatch>& batches, const QString& file);
     QString findIgnoringCase(const QString& path) const;
 
     Connection& m_connection;

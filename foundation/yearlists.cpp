@@ -128,19 +128,23 @@ QString createYearArchive(Connection& company, const QString& sqlFolder, const Q
     if (source.compare(QLatin1String("PeriodRanges"), Qt::CaseInsensitive) == 0)
         subs << ScriptSubstitution{QStringLiteral("PeriodRanges_k1"),
                                    archive + QStringLiteral("_k1"), Qt::CaseInsensitive};
-    ScriptRunner(company).run(script, subs);
-    QStringList columns;
-    const QSqlRecord record =
-        company.exec(QStringLiteral("SELECT * FROM %1 WHERE 1 = 0").arg(source)).record();
-    for (int i = 0; i < record.count(); ++i) {
-        const QString column = record.fieldName(i);
-        if (withoutIdentity && column.compare(QLatin1String("Gla_seq"), Qt::CaseInsensitive) == 0)
-            continue;
-        columns << column;
-    }
-    const QString list = columns.join(QStringLiteral(", "));
-    company.exec(
-        QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM %3").arg(archive, list, source));
+    // The rows go in before the archive's indexes are made: built once over a year's ledger
+    // lines, an index costs a fraction of what it costs kept up line by line.
+    ScriptRunner(company).runFillingBeforeIndexes(script, subs, [&] {
+        QStringList columns;
+        const QSqlRecord record =
+            company.exec(QStringLiteral("SELECT * FROM %1 WHERE 1 = 0").arg(source)).record();
+        for (int i = 0; i < record.count(); ++i) {
+            const QString column = record.fieldName(i);
+            if (withoutIdentity &&
+                column.compare(QLatin1String("Gla_seq"), Qt::CaseInsensitive) == 0)
+                continue;
+            columns << column;
+        }
+        const QString list = columns.join(QStringLiteral(", "));
+        company.exec(
+            QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM %3").arg(archive, list, source));
+    });
     t.commit();
     return archive;
 }

@@ -100,6 +100,9 @@ TEST(YearArchives, KeepTheColumnsAndRowsOfTheirSource) {
     }
     EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM glm2025 WHERE Glm_current3 = 12.5").toInt(), 1);
     EXPECT_EQ(db.scalar("SELECT Svstatc_dols1 FROM svstatc2025").toInt(), 5);
+    // The archive's indexes are made after its rows, and made: the chart's unique account.
+    EXPECT_THROW(db.exec("INSERT INTO glm2025 (Glm_account) SELECT MIN(Glm_account) FROM glm2025"),
+                 Error);
     // Making the archive again (a year end run twice) replaces it.
     createYearArchive(db, sql, "gla", 2025);
     EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM gla2025").toInt(), 2);
