@@ -240,8 +240,11 @@ void sqliteRestore(const QString& databaseFile, const QString& file) {
 
 void pgBackup(const ConnectionString& cs, const QString& schema, const QString& file) {
     PendingFile pending(file);
+    // The fastest compression: pg_dump's default level spends more time compressing than the
+    // server spends reading the rows, and makes the file only a third smaller.
     runTool(QStringLiteral("pg_dump"), pgConnectionArguments(cs)
                                            << QStringLiteral("--format=custom")
+                                           << QStringLiteral("--compress=1")
                                            << QStringLiteral("--schema=") + schema
                                            << QStringLiteral("--file=") + pending.path());
     pending.commit();
