@@ -207,7 +207,8 @@ void YearEnd::rollChartForward(int retainedEarnings) {
         }
         values << QVariant::fromValue(closing) << (r.type.isEmpty() ? QStringLiteral("A") : r.type)
                << r.account;
-        m_company.execPrepared(update, values);
+        // Answered with the next statement that waits: nothing here reads them.
+        m_company.execDeferred(update, values);
     }
     m_company.exec(QStringLiteral("UPDATE glm SET Glm_current14 = Glm_current14 + ? "
                                   "WHERE Glm_account = ?"),
@@ -232,7 +233,7 @@ void YearEnd::moveRanges(const std::vector<PeriodRange>& next) {
     m_company.exec(QStringLiteral("INSERT INTO PeriodRangesP (Period, FromDate, ToDate) "
                                   "SELECT Period, FromDate, ToDate FROM PeriodRanges"));
     for (const PeriodRange& r : next)
-        m_company.execPrepared(
+        m_company.execDeferred(
             QStringLiteral("UPDATE PeriodRanges SET FromDate = ?, ToDate = ? WHERE Period = ?"),
             {r.from, r.to, r.period});
 }
@@ -326,37 +327,48 @@ int YearEnd::postWaitingEntries(const std::vector<PeriodRange>& next) {
         }
     }
     const QDate lastDay = next.empty() ? QDate() : next.back().to;
-    JournalWriter writer(m_company);
-    int posted = 0;
+    // The lines of the entries brought in, read in one round trip; the entries then posted
+    // together (their accounts and archived keys read once, their lines a few a statement),
+    // in their order, and taken off the waiting list.
+    const QString ofEntry =
+        QStringLiteral("Jgld_period = ? AND Jgld_reference = ? AND Jgld_date = ?");
+    const QString linesOf =
+        QStringLiteral("SELECT Jgld_account, Jgld_debit, Jgld_credit, Jgld_description FROM "
+                       "jgldrv WHERE %1 ORDER BY Jgld_autoinc")
+            .arg(ofEntry);
+    std::vector<KeptRead> reads;
+    std::vector<QVariantList> keys;
+    std::vector<const Waiting*> due;
     for (Waiting& w : waiting) {
         // An entry of a later year keeps waiting.
         if (!w.entry.date.isValid() || (lastDay.isValid() && w.entry.date > lastDay))
             continue;
         w.entry.period = PeriodOfDate(next, w.entry.date).value_or(w.period);
-        const QVariantList key{w.period, w.entry.reference, w.entry.date};
-        const QString ofEntry =
-            QStringLiteral("Jgld_period = ? AND Jgld_reference = ? AND Jgld_date = ?");
-        QSqlQuery lines = m_company.exec(
-            QStringLiteral("SELECT Jgld_account, Jgld_debit, Jgld_credit, Jgld_description FROM "
-                           "jgldrv WHERE %1 ORDER BY Jgld_autoinc")
-                .arg(ofEntry),
-            key);
-        while (lines.next()) {
-            JournalLine line;
-            line.account = lines.value(0).toInt();
-            line.debit = Currency::fromVariant(lines.value(1));
-            line.credit = Currency::fromVariant(lines.value(2));
-            line.description = lines.value(3).toString();
-            w.entry.lines.push_back(line);
-        }
-        writer.post(w.entry);
-        m_company.exec(QStringLiteral("DELETE FROM jgldrv WHERE ") + ofEntry, key);
-        m_company.exec(QStringLiteral("DELETE FROM jglhrv WHERE Jglh_period = ? AND "
-                                      "Jglh_reference = ? AND Jglh_date = ?"),
-                       key);
-        ++posted;
+        keys.push_back({w.period, w.entry.reference, w.entry.date});
+        due.push_back(&w);
+        reads.push_back({linesOf, keys.back(), [&w](QSqlQuery& lines) {
+                             while (lines.next()) {
+                                 JournalLine line;
+                                 line.account = lines.value(0).toInt();
+                                 line.debit = Currency::fromVariant(lines.value(1));
+                                 line.credit = Currency::fromVariant(lines.value(2));
+                                 line.description = lines.value(3).toString();
+                                 w.entry.lines.push_back(line);
+                             }
+                         }});
     }
-    return posted;
+    m_company.readTogether(reads);
+    std::vector<JournalEntry> entries;
+    for (const Waiting* w : due)
+        entries.push_back(w->entry);
+    JournalWriter(m_company).postEach(entries);
+    for (const QVariantList& key : keys) {
+        m_company.execDeferred(QStringLiteral("DELETE FROM jgldrv WHERE ") + ofEntry, key);
+        m_company.execDeferred(QStringLiteral("DELETE FROM jglhrv WHERE Jglh_period = ? AND "
+                                              "Jglh_reference = ? AND Jglh_date = ?"),
+                               key);
+    }
+    return int(keys.size());
 }
 
 } // namespace orvel::ledger
