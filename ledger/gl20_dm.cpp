@@ -38,14 +38,24 @@ QString chartBlock(BudgetBase base) {
     }
 }
 
-void insertLine(Connection& db, const QString& name, const BudgetLine& line) {
-    static const QString sql =
-        QStringLiteral("INSERT INTO budgetd (Budgetd_name, Budgetd_account, %1) VALUES (?, ?%2)")
-            .arg(linePeriods(), QStringLiteral(", ?").repeated(14));
+// "INSERT INTO budgetd (...)": the columns of a line, as lineValues gives them.
+const QString& lineColumns() {
+    static const QString insertInto =
+        QStringLiteral("INSERT INTO budgetd (Budgetd_name, Budgetd_account, %1)").arg(linePeriods());
+    return insertInto;
+}
+
+QVariantList lineValues(const QString& name, const BudgetLine& line) {
     QVariantList values{name, line.account};
     for (const Currency& amount : line.periods)
         values << QVariant::fromValue(amount);
-    db.exec(sql, values);
+    return values;
+}
+
+void insertLine(Connection& db, const QString& name, const BudgetLine& line) {
+    static const QString sql =
+        lineColumns() + QStringLiteral(" VALUES (?, ?%1)").arg(QStringLiteral(", ?").repeated(14));
+    db.exec(sql, lineValues(name, line));
 }
 
 BudgetLine lineFrom(const QSqlQuery& q) {
@@ -168,15 +178,20 @@ int Tgl20_dm::periods() {
     return periods == 13 ? 13 : 12;
 }
 
-std::optional<QString> findBudget(Connection& company, const QString& name) {
+namespace {
+// The stored name among `stored` that is `name` as typed (without regard to case or the
+// blanks around it).
+std::optional<QString> budgetNamed(const QStringList& stored, const QString& name) {
     const QString wanted = name.trimmed();
-    QSqlQuery q = company.exec(QStringLiteral("SELECT Budgeth_name FROM budgeth"));
-    while (q.next()) {
-        const QString stored = q.value(0).toString();
-        if (stored.trimmed().compare(wanted, Qt::CaseInsensitive) == 0)
-            return stored;
-    }
+    for (const QString& s : stored)
+        if (s.trimmed().compare(wanted, Qt::CaseInsensitive) == 0)
+            return s;
     return std::nullopt;
+}
+} // namespace
+
+std::optional<QString> findBudget(Connection& company, const QString& name) {
+    return budgetNamed(budgetNames(company), name);
 }
 
 QStringList budgetNames(Connection& company) {
@@ -201,37 +216,53 @@ QList<int> Tgl20_dm::accounts(const AccountRange& range) {
 
 void Tgl20_dm::create(const QString& name, const AccountRange& range, BudgetBase base,
                       double percent) {
-    Transaction t(m_db);
+    // Nothing is read through the driver between the BEGIN and the commit: the writes go
+    // without waiting, answered with the commit.
+    const Writes how = m_db.writesOfNewTransaction();
+    Transaction t(m_db, how);
     // The name taken first: of two workstations making one budget, the later finds it made.
     if (const QString serialize = m_db.dialect().transactionLock(); !serialize.isEmpty())
-        m_db.exec(serialize, {BudgetNameLockClass,
-                              static_cast<int>(qHash(name.trimmed().toLower()) & 0x7fffffff)});
-    if (findBudget(m_db, name))
-        throw Error(msg("gl20.budgetExists").arg(name.trimmed()));
-    m_db.exec(QStringLiteral("INSERT INTO budgeth (Budgeth_name) VALUES (?)"), {name});
+        m_db.execWrite(how, serialize,
+                       {BudgetNameLockClass,
+                        static_cast<int>(qHash(name.trimmed().toLower()) & 0x7fffffff)});
+    // The budgets' names and the chart's accounts in one round trip, behind the lock.
+    const QString block = chartBlock(base);
+    QStringList names;
+    QList<BudgetLine> lines;
+    std::vector<KeptRead> reads{{QStringLiteral("SELECT Budgeth_name FROM budgeth"), {},
+                                 [&](QSqlQuery& q) {
+                                     while (q.next())
+                                         names << q.value(0).toString();
+                                 }}};
     if (base != BudgetBase::Batch) {
-        const QString block = chartBlock(base);
         SqlConditions bounds;
         bounds.addAccounts(QStringLiteral("Glm_account"), range);
-        const QString sql =
-            QStringLiteral("SELECT Glm_account%1 FROM glm%2 ORDER BY Glm_account")
-                .arg(block.isEmpty() ? QString() : QStringLiteral(", ") + columnList(block, 13),
-                     bounds.where());
-        QSqlQuery q = m_db.exec(sql, bounds.params);
-        QList<BudgetLine> lines;
         const double factor = 1.0 + percent / 100.0;
-        while (q.next()) {
-            BudgetLine line;
-            line.account = q.value(0).toInt();
-            if (!block.isEmpty())
-                for (int p = 0; p < 13; ++p)
-                    line.periods[p] = Currency::fromDouble(RoundCurrencyField(
-                        Currency::fromVariant(q.value(p + 1)).toDouble() * factor));
-            lines << line;
-        }
-        for (const BudgetLine& line : lines)
-            insertLine(m_db, name, line);
+        reads.push_back(
+            {QStringLiteral("SELECT Glm_account%1 FROM glm%2 ORDER BY Glm_account")
+                 .arg(block.isEmpty() ? QString() : QStringLiteral(", ") + columnList(block, 13),
+                      bounds.where()),
+             bounds.params, [&](QSqlQuery& q) {
+                 while (q.next()) {
+                     BudgetLine line;
+                     line.account = q.value(0).toInt();
+                     if (!block.isEmpty())
+                         for (int p = 0; p < 13; ++p)
+                             line.periods[p] = Currency::fromDouble(RoundCurrencyField(
+                                 Currency::fromVariant(q.value(p + 1)).toDouble() * factor));
+                     lines << line;
+                 }
+             }});
     }
+    m_db.readTogether(reads);
+    if (budgetNamed(names, name))
+        throw Error(msg("gl20.budgetExists").arg(name.trimmed()));
+    m_db.execWrite(how, QStringLiteral("INSERT INTO budgeth (Budgeth_name) VALUES (?)"), {name});
+    QList<QVariantList> rows;
+    rows.reserve(lines.size());
+    for (const BudgetLine& line : lines)
+        rows << lineValues(name, line);
+    m_db.insertRowsWrite(how, lineColumns(), rows, {});
     t.commit();
 }
 
