@@ -306,14 +306,18 @@ void CreateBudgetOnCurrent(benchmark::State& state) {
                     "Glm_current7) SELECT i, 'account', 'Expense', i * 1.25, i * 0.5 FROM n");
     ledger::Tgl20_dm budgets(company.connectionString());
     int run = 0;
+    bench::StatementMeter meter;
     for (auto _ : state) {
         const QString name = QStringLiteral("Plan %1").arg(++run);
+        meter.start();
         budgets.create(name, {}, ledger::BudgetBase::Current, 10);
+        meter.stop();
         state.PauseTiming();
         if (budgets.lines(name).size() != 5000)
             state.SkipWithError("not one line per account");
         state.ResumeTiming();
     }
+    meter.report(state, state.iterations());
 }
 BENCHMARK(CreateBudgetOnCurrent)->Arg(0)->Arg(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(LedgerReports)

@@ -109,9 +109,13 @@ void YearEndOfABusyCompany(benchmark::State& state) {
         place.backupFolder = backups;
         place.today = QDate(2027, 1, 5);
         QElapsedTimer timer;
+        bench::StatementMeter meter;
+        meter.start();
         timer.start();
         const ledger::YearEndRefusal refusal = ledger::YearEnd(db, system, place).run();
         state.counters["seconds"] = double(timer.elapsed()) / 1000.0;
+        meter.stop();
+        meter.report(state, 1);
         if (refusal != ledger::YearEndRefusal::None)
             state.SkipWithError("the year end was refused");
         else if (db.scalar("SELECT COUNT(*) FROM gla2026").toInt() < 300000)
