@@ -237,7 +237,10 @@ void Tgl20_dm::create(const QString& name, const AccountRange& range, BudgetBase
     if (base != BudgetBase::Batch) {
         SqlConditions bounds;
         bounds.addAccounts(QStringLiteral("Glm_account"), range);
-        const double factor = 1.0 + percent / 100.0;
+        // The percentage as typed (its shortest decimal text), the product exact, rounded
+        // once to cents with halves to even, as the currency field stores an amount.
+        const ExactDecimal factor =
+            ExactDecimal::whole(1) + ExactDecimal::fromDouble(percent).percent();
         reads.push_back(
             {QStringLiteral("SELECT Glm_account%1 FROM glm%2 ORDER BY Glm_account")
                  .arg(block.isEmpty() ? QString() : QStringLiteral(", ") + columnList(block, 13),
@@ -248,8 +251,9 @@ void Tgl20_dm::create(const QString& name, const AccountRange& range, BudgetBase
                      line.account = q.value(0).toInt();
                      if (!block.isEmpty())
                          for (int p = 0; p < 13; ++p)
-                             line.periods[p] = Currency::fromDouble(RoundCurrencyField(
-                                 Currency::fromVariant(q.value(p + 1)).toDouble() * factor));
+                             line.periods[p] =
+                                 (ExactDecimal::of(Currency::fromVariant(q.value(p + 1))) * factor)
+                                     .rounded(2, Rounding::HalfToEven);
                      lines << line;
                  }
              }});

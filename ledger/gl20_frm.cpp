@@ -1,6 +1,7 @@
 #include "ledger/gl20_frm.h"
 
 #include "forms/datasetbinding.h"
+#include "foundation/money.h"
 #include "forms/dbcontrols.h"
 #include "forms/exceptionlog.h"
 #include "forms/maskedit.h"
@@ -192,7 +193,8 @@ BudgetBase Tgl20_frm1::base() const {
 
 double Tgl20_frm1::percent() const {
     bool ok = false;
-    const double p = VeltranaMaskEdit1->Text().trimmed().toDouble(&ok);
+    // "10,5" as a French user types it is ten and a half.
+    const double p = withDecimalPoint(VeltranaMaskEdit1->Text().trimmed()).toDouble(&ok);
     return ok ? p : 0.0;
 }
 

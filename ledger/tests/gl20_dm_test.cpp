@@ -77,6 +77,32 @@ TEST(BudgetSpread, SpreadsWithTheRemainderOnTheLastPeriodAndRefusesBadRanges) {
         EXPECT_FALSE(isDebitNatured(type)) << type;
 }
 
+TEST_F(Budgets, ARaisedAmountIsRoundedOnceFromItsExactValue) {
+    // Each product lands on a half cent, where a product in binary floating point falls on
+    // either side; the exact value is rounded once with halves to even.
+    const struct {
+        const char* amount;
+        double percent;
+        const char* expected;
+    } cases[] = {
+        {"100.05", 50, "150.08"},  // 150.075
+        {"3.35", 50, "5.02"},      // 5.025
+        {"100.15", 10, "110.16"},  // 110.165
+        {"2.45", -10, "2.20"},     // 2.205
+        {"100.00", 10.5, "110.50"},
+        {"-0.15", 10, "-0.16"},    // -0.165
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QString("%1 %2%").arg(c.amount).arg(c.percent).toStdString());
+        company.exec("UPDATE glm SET Glm_current1 = ? WHERE Glm_account = 2",
+                     {QVariant::fromValue(money(c.amount))});
+        const QString name = QString("Raised %1").arg(++n);
+        dm.create(name, {2, 2}, BudgetBase::Current, c.percent);
+        EXPECT_EQ(dm.line(name, 2)->periods[0], money(c.expected));
+    }
+}
+
 TEST_F(Budgets, CreationCopiesTheChosenBlockOverANumericRange) {
     const AccountRange twoToFive{2, 5};
     dm.create("Plus ten", twoToFive, BudgetBase::Current, 10);

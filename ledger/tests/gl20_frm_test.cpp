@@ -320,3 +320,12 @@ TEST_F(FrenchBudgetScreens, ScreensAndDialogsSpeakFrench) {
     EXPECT_EQ(report.ConvertCombo->itemText(0), "Aucune conversion");
     test::saveShot(report, "gl25-fr");
 }
+
+TEST_F(FrenchBudgetScreens, APercentageTypedWithADecimalCommaRaisesTheAmounts) {
+    Tgl20_frm screen;
+    screen.show();
+    answerCreate("2", "2", 1, "10,5");
+    open(screen, "Plan");
+    ASSERT_TRUE(screen.budgetOpen());
+    EXPECT_EQ(period("Plan", 2, 1), money("110.50"));
+}
