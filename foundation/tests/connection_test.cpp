@@ -1164,6 +1164,16 @@ TEST(TestInstallation, EachStartsFromTheTemplatesStateWhateverTheTestBeforeDid) 
             }
         }
         ASSERT_TRUE(deleted && changed);
+        // The chart emptied and written again over and over: on PostgreSQL it outgrows what
+        // the reset empties by a delete, and is emptied whole.
+        company.exec("CREATE TEMPORARY TABLE glm_before AS SELECT * FROM glm");
+        for (int i = 0; i < 40; ++i) {
+            Transaction again(company);
+            company.exec("DELETE FROM glm");
+            company.exec("INSERT INTO glm SELECT * FROM glm_before");
+            again.commit();
+        }
+        company.exec("DROP TABLE glm_before");
         ASSERT_NE(state(first), fresh);
         database = first.systemConnection();
     }
