@@ -312,6 +312,9 @@ template <typename T> T withAdminSession(const std::function<T(AdminSession&)>& 
 // A note is taken only when the table has none yet, without a unique key: two sessions
 // writing one table never wait for each other's note.
 const char* const ReuseBookkeeping = R"SQL(
+DROP EVENT TRIGGER IF EXISTS orveltest_changed;
+DROP EVENT TRIGGER IF EXISTS orveltest_dropped;
+DROP SCHEMA IF EXISTS orveltest CASCADE;
 CREATE SCHEMA orveltest;
 CREATE TABLE orveltest.written (rel oid NOT NULL);
 -- `part`: dropped with the object it belongs to (a table's type, indexes, constraints,
