@@ -432,6 +432,7 @@ DECLARE
     made oid := (SELECT oid FROM orveltest.horizon);
     dropped oid[]; -- tables of the template dropped and made again the same
     remade oid[];  -- what made them again
+    altered oid[]; -- tables of the template altered, then put back as they were
 BEGIN
     SET LOCAL lock_timeout = '5s';
     -- A session still at work in the database (a transaction open, a statement running) or a
@@ -457,13 +458,25 @@ BEGIN
           AND NOT ch.part AND c.relkind = 'r' AND c.oid > made
           AND NOT EXISTS (SELECT 1 FROM orveltest.adopted a WHERE a.oid = c.oid)
           AND (SELECT d.definition FROM orveltest.definitions(ARRAY[c.oid]) d) = t.definition;
+    -- A table renamed and named back (a test making a query of the program fail), or altered
+    -- otherwise and put back, is the template's if its name and definition are; its rows are
+    -- restored, as an alteration may have rewritten them.
+    SELECT coalesce(array_agg(DISTINCT t.rel), '{}') INTO altered
+        FROM orveltest.changed ch JOIN orveltest.tables t ON t.rel = ch.objid
+        JOIN pg_catalog.pg_class c ON c.oid = t.rel
+        JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace
+        WHERE ch.classid = 'pg_catalog.pg_class'::regclass AND ch.what NOT LIKE 'drop %'
+          AND n.nspname = t.nsp AND c.relname = t.relname
+          AND (SELECT d.definition FROM orveltest.definitions(ARRAY[t.rel]) d) = t.definition;
     -- Schemas, extensions, tables, indexes, sequences, views, functions and triggers the
     -- test made are dropped; anything else made, or anything of the template changed or
-    -- dropped (but a table made again the same, with what went with it), is not undone here.
+    -- dropped (but a table made again the same, with what went with it, or put back as it
+    -- was), is not undone here.
     FOR r IN SELECT what FROM orveltest.changed ch WHERE objid IS NULL OR
              ((objid <= made OR EXISTS (SELECT 1 FROM orveltest.adopted a
                                         WHERE a.oid = ch.objid)) AND
-              NOT (what LIKE 'drop %' AND (part OR (kind = 'table' AND objid = ANY (dropped)))))
+              NOT (what LIKE 'drop %' AND (part OR (kind = 'table' AND objid = ANY (dropped))))
+              AND NOT (what NOT LIKE 'drop %' AND objid = ANY (altered)))
              OR (what NOT LIKE 'drop %' AND classid NOT IN ('pg_catalog.pg_class'::regclass,
               'pg_catalog.pg_proc'::regclass, 'pg_catalog.pg_namespace'::regclass,
               'pg_catalog.pg_trigger'::regclass, 'pg_catalog.pg_extension'::regclass))
@@ -479,6 +492,7 @@ BEGIN
     IF pg_catalog.current_setting('session_replication_role') <> 'replica' THEN
         PERFORM pg_catalog.set_config('session_replication_role', 'replica', false);
     END IF;
+    INSERT INTO orveltest.written SELECT unnest(altered);
     FOR i IN 1 .. coalesce(array_length(dropped, 1), 0) LOOP
         EXECUTE format('CREATE TRIGGER orveltest_written AFTER INSERT OR UPDATE OR DELETE OR '
                        'TRUNCATE ON %s FOR EACH STATEMENT EXECUTE FUNCTION '

@@ -1187,6 +1187,11 @@ TEST(TestInstallation, EachStartsFromTheTemplatesStateWhateverTheTestBeforeDid) 
         }
         company.exec("CREATE TABLE leftover (x int)");
         company.exec("INSERT INTO leftover (x) VALUES (1)");
+        // A table put aside under another name and named back (a query of the program made to
+        // fail), written meanwhile.
+        company.exec("ALTER TABLE cdbatch RENAME TO cdbatch_aside");
+        company.exec("INSERT INTO cdbatch_aside DEFAULT VALUES");
+        company.exec("ALTER TABLE cdbatch_aside RENAME TO cdbatch");
         database = second.systemConnection();
     }
     {
@@ -1195,7 +1200,8 @@ TEST(TestInstallation, EachStartsFromTheTemplatesStateWhateverTheTestBeforeDid) 
         Connection company(third.companyConnection());
         EXPECT_FALSE(company.tableExists("leftover"));
         if (test::onPostgres()) {
-            EXPECT_EQ(third.systemConnection(), database) << "a table made by a test not undone";
+            EXPECT_EQ(third.systemConnection(), database)
+                << "a table made, or one named back, not undone";
         }
         company.exec("ALTER TABLE cdbatch ADD extra int");
         database = third.systemConnection();
