@@ -20,6 +20,7 @@
 #include <QTemporaryDir>
 #include <QUuid>
 #include <filesystem>
+#include <functional>
 #include <future>
 #include <algorithm>
 #include <atomic>
@@ -255,23 +256,29 @@ struct Template {
     }
 };
 
+// How a template is made at its root (and in its database on PostgreSQL).
+using Maker = std::function<void(const Template&)>;
+// What fills a template made from another: given its root and database.
+using Filler = std::function<void(const QString& root, const QString& pgDatabase)>;
+
 // The template of this process alone, made in a temporary folder and dropped at its end.
-void makeOwnTemplate(Template& t, int language) {
+void makeOwnTemplate(Template& t, const QString& suffix, const Maker& make) {
     t.dir = std::make_unique<QTemporaryDir>();
     t.root = t.dir->path() + QStringLiteral("/inst");
     if (onPostgres())
         t.pgDatabase =
-            QStringLiteral("orvel_tpl%1_%2").arg(QCoreApplication::applicationPid()).arg(language);
-    install(t.root, t.pgDatabase, language);
+            QStringLiteral("orvel_tpl%1_%2").arg(QCoreApplication::applicationPid()).arg(suffix);
+    make(t);
 }
 
 // The template every test program of the run shares, in the folder ORVEL_TEST_TEMPLATES names
 // (scripts/pg-cluster.sh sets it inside the throw-away cluster's folder, so it goes with the
-// cluster): the first program to need it makes it while holding a lock file, the others wait
-// for it and then copy it as their own. An installation costs some ten seconds of the server's
-// work on PostgreSQL; made once instead of once per program and language.
-void useSharedTemplate(Template& t, const QString& folder, int language) {
-    const QString key = installationFingerprint();
+// cluster), under `key` (what makes it): the first program to need it makes it while holding a
+// lock file, the others wait for it and then copy it as their own. An installation costs some
+// ten seconds of the server's work on PostgreSQL; made once instead of once per program and
+// language.
+void useSharedTemplate(Template& t, const QString& folder, const QString& key, int language,
+                       const Maker& make) {
     t.shared = true;
     t.root = QStringLiteral("%1/%2-%3-%4")
                  .arg(folder, QLatin1String(onPostgres() ? "pg" : "sqlite"))
@@ -292,16 +299,52 @@ void useSharedTemplate(Template& t, const QString& folder, int language) {
         return;
     QFile::remove(mark);
     QDir(t.root).removeRecursively();
-    install(t.root, t.pgDatabase, language);
+    make(t);
     QFile made(mark);
     if (!made.open(QIODevice::WriteOnly))
         throw std::runtime_error("cannot mark the template " + t.root.toStdString());
 }
 
+// Makes the template t a copy of `base` (its folder and database) that `fill` then fills; its
+// bookkeeping for resets is made again for what it holds. Nothing is kept when `fill` throws.
+void deriveTemplate(const Template& t, const Template& base, const Filler& fill) {
+    try {
+        copyTree(base.root, t.root);
+        if (onPostgres())
+            createTestDatabase(t.pgDatabase, base.pgDatabase);
+        fill(t.root, t.pgDatabase);
+        // A database is copied only while nobody is connected to it.
+        Connection::closeIdleConnections();
+        if (onPostgres())
+            prepareForReuse(t.pgDatabase);
+    } catch (...) {
+        Connection::closeIdleConnections();
+        dropNow(t.pgDatabase);
+        QDir(t.root).removeRecursively();
+        throw;
+    }
+}
+
+// What a template made from the fresh installation's is keyed by: what makes that one, the
+// name the tests give it, and the test program whose code fills it (its path, size and time).
+QString derivedKey(const QString& name) {
+    const QFileInfo program(QCoreApplication::applicationFilePath());
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    hash.addData(installationFingerprint().toUtf8());
+    hash.addData(name.toUtf8());
+    hash.addData(QStringLiteral("%1 %2 %3")
+                     .arg(program.filePath())
+                     .arg(program.size())
+                     .arg(program.lastModified().toMSecsSinceEpoch())
+                     .toUtf8());
+    return QString::fromLatin1(hash.result().toHex().left(12));
+}
+
 bool templatesGone = false;
 
-std::map<int, std::unique_ptr<Template>>& templates() {
-    static std::map<int, std::unique_ptr<Template>> t;
+// The templates of this process by language, and by language and name for those `fill` made.
+std::map<QString, std::unique_ptr<Template>>& templates() {
+    static std::map<QString, std::unique_ptr<Template>> t;
     // The templates' destructors need Qt's database drivers: drop them while the application
     // object still exists, not among the statics at exit.
     static const bool cleanup = [] {
@@ -315,18 +358,35 @@ std::map<int, std::unique_ptr<Template>>& templates() {
     return t;
 }
 
-Template& templateFor(int language) {
+QString templateId(int language, const QString& name) {
+    return name.isEmpty() ? QString::number(language)
+                          : QStringLiteral("%1/%2").arg(language).arg(name);
+}
+
+// The fresh installation's template of `language`, or, with a name, the one `fill` makes from
+// it.
+Template& templateFor(int language, const QString& name = QString(), const Filler& fill = {}) {
     auto& all = templates();
-    auto it = all.find(language);
+    const QString id = templateId(language, name);
+    auto it = all.find(id);
     if (it != all.end())
         return *it->second;
+    Maker make = [language](const Template& t) { install(t.root, t.pgDatabase, language); };
+    if (!name.isEmpty()) {
+        const Template& base = templateFor(language);
+        make = [&base, fill](const Template& t) { deriveTemplate(t, base, fill); };
+    }
     auto owned = std::make_unique<Template>();
     const QString shared = qEnvironmentVariable("ORVEL_TEST_TEMPLATES");
     if (shared.isEmpty())
-        makeOwnTemplate(*owned, language);
+        makeOwnTemplate(*owned, name.isEmpty() ? QString::number(language)
+                                               : QStringLiteral("%1_%2").arg(language).arg(all.size()),
+                        make);
     else
-        useSharedTemplate(*owned, shared, language);
-    return *all.emplace(language, std::move(owned)).first->second;
+        useSharedTemplate(*owned, shared,
+                          name.isEmpty() ? installationFingerprint() : derivedKey(name), language,
+                          make);
+    return *all.emplace(id, std::move(owned)).first->second;
 }
 
 } // namespace
@@ -352,12 +412,35 @@ void layOutInstallation(const QString& root, const QString& connection, int lang
             .toUtf8());
 }
 
-Installation::Installation(int language) : m_language(language) {
-    Copy copy = templateFor(language).take();
+Installation::Installation(int language) : Installation(QString(), {}, language) {}
+
+Installation::Installation(const QString& name,
+                           const std::function<void(const Installation&)>& make, int language)
+    : m_language(language), m_template(templateId(language, name)) {
+    Copy copy = templateFor(language, name,
+                            [&](const QString& root, const QString& pgDatabase) {
+                                fill(language, root, pgDatabase, make);
+                            })
+                    .take();
     m_dir = std::move(copy.dir);
     m_root = copy.root;
+    m_pgDatabase = copy.pgDatabase;
+    writeSettings();
+}
+
+Installation::Installation(int language, const QString& root, const QString& pgDatabase)
+    : m_language(language), m_making(true), m_root(root), m_pgDatabase(pgDatabase) {
+    writeSettings();
+}
+
+void Installation::fill(int language, const QString& root, const QString& pgDatabase,
+                        const std::function<void(const Installation&)>& make) {
+    const Installation inst(language, root, pgDatabase);
+    make(inst);
+}
+
+void Installation::writeSettings() {
     if (onPostgres()) {
-        m_pgDatabase = copy.pgDatabase;
         m_system = pgConnection(m_pgDatabase);
     } else {
         m_system = QStringLiteral("Provider=SQLite;Data Source=%1/db;Initial Catalog=Torvanik")
@@ -368,18 +451,18 @@ Installation::Installation(int language) : m_language(language) {
     settings.write(
         QStringLiteral("[language]\nstr=%1\n\n[pgmdrive]\nstr=%2\n\n[datadrive]\nstr=%2\n\n"
                        "[Connection]\nstr=%3\n")
-            .arg(language)
+            .arg(m_language)
             .arg(m_root, m_system)
             .toUtf8());
 }
 
 Installation::~Installation() {
-    if (m_pgDatabase.isEmpty())
+    if (m_making || m_pgDatabase.isEmpty())
         return;
     if (!templatesGone) {
         // The test's connections left open for the next (Connection::close) stay with the
         // database, which the next test takes over.
-        templateFor(m_language).giveBack(m_pgDatabase);
+        templates().at(m_template)->giveBack(m_pgDatabase);
         return;
     }
     // Once the application object is going, the database goes with the connections to it.

@@ -3,6 +3,7 @@
 #include "testsupport/testdb.h"
 
 #include <QString>
+#include <functional>
 #include <memory>
 
 namespace orvel::test {
@@ -16,6 +17,14 @@ namespace orvel::test {
 class Installation {
 public:
     explicit Installation(int language = 1);
+    // An installation whose books start as `make` leaves a fresh one's (companies filled, a
+    // second company made beside the first), for tests whose subject is not that making. Its
+    // template is made once: a copy of the fresh installation's template that `make` fills,
+    // shared like it by every process of the run (with ORVEL_TEST_TEMPLATES) that runs the same
+    // test program and gives the same `name`; every such installation is a copy of it. `make`
+    // throws to refuse what it made (no template is then kept).
+    Installation(const QString& name, const std::function<void(const Installation&)>& make,
+                 int language = 1);
     ~Installation();
     Installation(const Installation&) = delete;
     Installation& operator=(const Installation&) = delete;
@@ -29,7 +38,16 @@ public:
     QString languageConnection() const;
 
 private:
+    // The installation a template is being made in (no copy of one, nothing given back).
+    Installation(int language, const QString& root, const QString& pgDatabase);
+    void writeSettings();
+    // Runs `make` on the installation at root (in pgDatabase on PostgreSQL).
+    static void fill(int language, const QString& root, const QString& pgDatabase,
+                     const std::function<void(const Installation&)>& make);
+
     int m_language;
+    QString m_template; // the key of the template this installation is a copy of
+    bool m_making = false;
     QString m_root;
     QString m_system;
     QString m_pgDatabase;

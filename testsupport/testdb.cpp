@@ -298,24 +298,31 @@ template <typename T> T withAdminSession(const std::function<T(AdminSession&)>& 
 // - `pristine` names a copy, made here, of every table holding rows; `sequences` holds every
 //   sequence's position; `tables` every table's name and definition (columns, constraints,
 //   indexes, triggers).
-// reset() drops what the test made (schemas, extensions, tables, indexes, sequences, views,
-// functions, triggers), restores the written tables from their copies (emptying the others)
-// with the tables' own triggers and the foreign keys' checks off, puts every moved sequence
-// back and forgets the notes; it answers false, changing nothing, when anything else of the
-// structure changed: such a database is dropped, not reset. A table of the template the test
+// reset(most_made) drops what the test made (schemas, extensions, tables, indexes, sequences,
+// views, functions, triggers), restores the written tables from their copies (emptying the
+// others) with the tables' own triggers and the foreign keys' checks off, puts every moved
+// sequence back and forgets the notes; it answers false, changing nothing, when anything else
+// of the structure changed (such a database is dropped, not reset), when another session is
+// at work in the database, or when the test made more than most_made relations (if that is
+// not negative). One statement, its plans kept by the session: a check sent on its own was
+// planned afresh at every reset. A table of the template the test
 // dropped and made again with the same definition (a screen that makes its work table afresh
 // at every opening) is taken for the template's own: its new objects are noted in `adopted`,
 // they count as the template's from then on, and its rows are restored like a written table's.
 // A note is taken only when the table has none yet, without a unique key: two sessions
 // writing one table never wait for each other's note.
 const char* const ReuseBookkeeping = R"SQL(
+DROP EVENT TRIGGER IF EXISTS orveltest_changed;
+DROP EVENT TRIGGER IF EXISTS orveltest_dropped;
+DROP SCHEMA IF EXISTS orveltest CASCADE;
 CREATE SCHEMA orveltest;
 CREATE TABLE orveltest.written (rel oid NOT NULL);
 -- `part`: dropped with the object it belongs to (a table's type, indexes, constraints,
 -- triggers, its identity's sequence), not by a dependency of its own.
 CREATE TABLE orveltest.changed (classid oid, objid oid, what text, kind text,
                                 part boolean NOT NULL DEFAULT false);
-CREATE TABLE orveltest.pristine (rel oid PRIMARY KEY, copy name NOT NULL);
+-- `pages`: the table's size when it was copied.
+CREATE TABLE orveltest.pristine (rel oid PRIMARY KEY, copy name NOT NULL, pages bigint NOT NULL);
 CREATE TABLE orveltest.sequences (seq oid PRIMARY KEY, value bigint, name text NOT NULL);
 CREATE TABLE orveltest.tables (rel oid PRIMARY KEY, nsp name NOT NULL, relname name NOT NULL,
                                definition text NOT NULL);
@@ -378,7 +385,8 @@ BEGIN
         EXECUTE format('SELECT EXISTS (SELECT 1 FROM %s)', r.tab) INTO filled;
         IF filled THEN
             EXECUTE format('CREATE TABLE orveltest.%I AS SELECT * FROM %s', 'p' || r.oid, r.tab);
-            INSERT INTO orveltest.pristine VALUES (r.oid, 'p' || r.oid);
+            INSERT INTO orveltest.pristine
+                VALUES (r.oid, 'p' || r.oid, pg_catalog.pg_relation_size(r.oid) / 8192);
         END IF;
     END LOOP;
     INSERT INTO orveltest.tables
@@ -397,17 +405,50 @@ BEGIN
         WHERE c.relkind = 'S' AND n.nspname NOT IN ('information_schema', 'orveltest')
           AND n.nspname NOT LIKE 'pg\_%';
 END $d$;
+-- Empties a table. Emptied by delete and filled again at every reset, a table grows by its
+-- rows each time (no vacuum runs on the throw-away server) and every scan of it reads them
+-- all: once it is more than `most_pages` pages, it is truncated instead, which gives it a fresh
+-- file (a millisecond or two of the server's work, against a tenth of that for a delete).
+CREATE FUNCTION orveltest.empty(rel regclass, most_pages bigint) RETURNS void
+LANGUAGE plpgsql AS $f$
+BEGIN
+    IF pg_catalog.pg_relation_size(rel) > most_pages * 8192 THEN
+        BEGIN
+            EXECUTE format('TRUNCATE %s', rel);
+            RETURN;
+        EXCEPTION WHEN feature_not_supported THEN
+            -- Another table's foreign key refers to it.
+        END;
+    END IF;
+    EXECUTE format('DELETE FROM %s', rel);
+END $f$;
 -- Object numbers are handed out in rising order: every object of the template is numbered
 -- below this table's, every object a test makes above.
 CREATE TABLE orveltest.horizon (oid oid);
 INSERT INTO orveltest.horizon SELECT 'orveltest.horizon'::regclass::oid;
-CREATE FUNCTION orveltest.reset() RETURNS boolean LANGUAGE plpgsql AS $f$
+CREATE FUNCTION orveltest.reset(most_made integer) RETURNS boolean LANGUAGE plpgsql AS $f$
 DECLARE
     r record;
     made oid := (SELECT oid FROM orveltest.horizon);
     dropped oid[]; -- tables of the template dropped and made again the same
     remade oid[];  -- what made them again
+    altered oid[]; -- tables of the template altered, then put back as they were
 BEGIN
+    SET LOCAL lock_timeout = '5s';
+    -- A session still at work in the database (a transaction open, a statement running) or a
+    -- prepared transaction may write after the reset.
+    IF EXISTS (SELECT 1 FROM pg_catalog.pg_stat_activity WHERE datname = current_database()
+                 AND pid <> pg_catalog.pg_backend_pid() AND backend_type = 'client backend'
+                 AND state IS DISTINCT FROM 'idle')
+       OR EXISTS (SELECT 1 FROM pg_catalog.pg_prepared_xacts
+                  WHERE database = current_database()) THEN
+        RETURN false;
+    END IF;
+    IF most_made >= 0 AND (SELECT count(*) FROM pg_catalog.pg_class c WHERE c.oid > made
+                             AND NOT EXISTS (SELECT 1 FROM orveltest.adopted a
+                                             WHERE a.oid = c.oid)) > most_made THEN
+        RETURN false;
+    END IF;
     SELECT coalesce(array_agg(t.rel), '{}'), coalesce(array_agg(c.oid), '{}')
         INTO dropped, remade
         FROM orveltest.changed ch JOIN orveltest.tables t ON t.rel = ch.objid
@@ -417,13 +458,25 @@ BEGIN
           AND NOT ch.part AND c.relkind = 'r' AND c.oid > made
           AND NOT EXISTS (SELECT 1 FROM orveltest.adopted a WHERE a.oid = c.oid)
           AND (SELECT d.definition FROM orveltest.definitions(ARRAY[c.oid]) d) = t.definition;
+    -- A table renamed and named back (a test making a query of the program fail), or altered
+    -- otherwise and put back, is the template's if its name and definition are; its rows are
+    -- restored, as an alteration may have rewritten them.
+    SELECT coalesce(array_agg(DISTINCT t.rel), '{}') INTO altered
+        FROM orveltest.changed ch JOIN orveltest.tables t ON t.rel = ch.objid
+        JOIN pg_catalog.pg_class c ON c.oid = t.rel
+        JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace
+        WHERE ch.classid = 'pg_catalog.pg_class'::regclass AND ch.what NOT LIKE 'drop %'
+          AND n.nspname = t.nsp AND c.relname = t.relname
+          AND (SELECT d.definition FROM orveltest.definitions(ARRAY[t.rel]) d) = t.definition;
     -- Schemas, extensions, tables, indexes, sequences, views, functions and triggers the
     -- test made are dropped; anything else made, or anything of the template changed or
-    -- dropped (but a table made again the same, with what went with it), is not undone here.
+    -- dropped (but a table made again the same, with what went with it, or put back as it
+    -- was), is not undone here.
     FOR r IN SELECT what FROM orveltest.changed ch WHERE objid IS NULL OR
              ((objid <= made OR EXISTS (SELECT 1 FROM orveltest.adopted a
                                         WHERE a.oid = ch.objid)) AND
-              NOT (what LIKE 'drop %' AND (part OR (kind = 'table' AND objid = ANY (dropped)))))
+              NOT (what LIKE 'drop %' AND (part OR (kind = 'table' AND objid = ANY (dropped))))
+              AND NOT (what NOT LIKE 'drop %' AND objid = ANY (altered)))
              OR (what NOT LIKE 'drop %' AND classid NOT IN ('pg_catalog.pg_class'::regclass,
               'pg_catalog.pg_proc'::regclass, 'pg_catalog.pg_namespace'::regclass,
               'pg_catalog.pg_trigger'::regclass, 'pg_catalog.pg_extension'::regclass))
@@ -432,7 +485,14 @@ BEGIN
         RAISE LOG 'orveltest: % not reset (%)', pg_catalog.current_database(), r.what;
         RETURN false;
     END LOOP;
-    SET LOCAL session_replication_role = replica;
+    -- The tables' own triggers and the foreign keys' checks are off while the test's work is
+    -- undone: for the rest of the session, which the test support keeps for resets (a change
+    -- of the role throws away every plan the session keeps, this function's too: set and put
+    -- back at every reset it took three times the reset's own work).
+    IF pg_catalog.current_setting('session_replication_role') <> 'replica' THEN
+        PERFORM pg_catalog.set_config('session_replication_role', 'replica', false);
+    END IF;
+    INSERT INTO orveltest.written SELECT unnest(altered);
     FOR i IN 1 .. coalesce(array_length(dropped, 1), 0) LOOP
         EXECUTE format('CREATE TRIGGER orveltest_written AFTER INSERT OR UPDATE OR DELETE OR '
                        'TRUNCATE ON %s FOR EACH STATEMENT EXECUTE FUNCTION '
@@ -498,18 +558,18 @@ BEGIN
                        WHEN 'i' THEN 'INDEX' WHEN 'I' THEN 'INDEX' ELSE 'TABLE' END,
                        r.oid::regclass);
     END LOOP;
-    FOR r IN SELECT DISTINCT w.rel, p.copy FROM orveltest.written w
+    FOR r IN SELECT DISTINCT w.rel, p.copy, p.pages FROM orveltest.written w
              LEFT JOIN orveltest.pristine p ON p.rel = w.rel
              WHERE w.rel <= made OR EXISTS (SELECT 1 FROM orveltest.adopted a
                                             WHERE a.oid = w.rel) LOOP
-        EXECUTE format('DELETE FROM %s', r.rel::regclass);
+        PERFORM orveltest.empty(r.rel, coalesce(r.pages, 0) + 64);
         IF r.copy IS NOT NULL THEN
             EXECUTE format('INSERT INTO %s OVERRIDING SYSTEM VALUE SELECT * FROM orveltest.%I',
                            r.rel::regclass, r.copy);
         END IF;
     END LOOP;
-    DELETE FROM orveltest.written;
-    DELETE FROM orveltest.changed;
+    PERFORM orveltest.empty('orveltest.written', 4);
+    PERFORM orveltest.empty('orveltest.changed', 4);
     PERFORM pg_catalog.setval(s.seq, coalesce(s.value, q.seqstart), s.value IS NOT NULL)
         FROM orveltest.sequences s JOIN pg_catalog.pg_sequence q ON q.seqrelid = s.seq
         WHERE pg_catalog.pg_sequence_last_value(s.seq) IS DISTINCT FROM s.value;
@@ -594,26 +654,8 @@ void prepareForReuse(const QString& templateDatabase) {
 bool resetTestDatabase(const QString& name, int mostRelationsMade) {
     try {
         return withSession<bool>(name, [mostRelationsMade](AdminSession& s) {
-            // A session still at work in the database (a transaction open, a statement
-            // running) or a prepared transaction may write after the reset: not reset.
-            const bool busy =
-                s.value(QStringLiteral(
-                            "SELECT EXISTS (SELECT 1 FROM pg_catalog.pg_stat_activity WHERE "
-                            "datname = current_database() AND pid <> pg_backend_pid() AND "
-                            "backend_type = 'client backend' AND state IS DISTINCT FROM "
-                            "'idle') OR EXISTS (SELECT 1 FROM pg_catalog.pg_prepared_xacts "
-                            "WHERE database = current_database())"))
-                    .toBool();
-            if (busy)
-                return false;
-            if (mostRelationsMade >= 0 &&
-                s.value(QStringLiteral("SELECT count(*) FROM pg_catalog.pg_class WHERE oid > "
-                                       "(SELECT oid FROM orveltest.horizon) AND oid NOT IN "
-                                       "(SELECT oid FROM orveltest.adopted)"))
-                        .toInt() > mostRelationsMade)
-                return false;
-            s.exec(QStringLiteral("SET lock_timeout = '5s'"));
-            return s.value(QStringLiteral("SELECT orveltest.reset()")).toBool();
+            return s.value(QStringLiteral("SELECT orveltest.reset(%1)").arg(mostRelationsMade))
+                .toBool();
         });
     } catch (const std::runtime_error&) {
         return false;

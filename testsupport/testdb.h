@@ -79,8 +79,9 @@ bool renameTestDatabase(const QString& name, const QString& newName);
 // Two programs never take the same: the first rename wins.
 bool takeTestDatabase(const QString& prefix, const QString& name);
 
-// Gives a template database, freshly made, what its copies need to be reset to its state
-// (resetTestDatabase). No session may be open on it.
+// Gives a template database, freshly made or a copy of another template filled further (whose
+// bookkeeping is then made again for what it holds), what its copies need to be reset to its
+// state (resetTestDatabase). No session may be open on it.
 void prepareForReuse(const QString& templateDatabase);
 
 // Brings the copy `name` of a template prepared for reuse back to the template's state after

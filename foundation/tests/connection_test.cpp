@@ -1164,6 +1164,16 @@ TEST(TestInstallation, EachStartsFromTheTemplatesStateWhateverTheTestBeforeDid) 
             }
         }
         ASSERT_TRUE(deleted && changed);
+        // The chart emptied and written again over and over: on PostgreSQL it outgrows what
+        // the reset empties by a delete, and is emptied whole.
+        company.exec("CREATE TEMPORARY TABLE glm_before AS SELECT * FROM glm");
+        for (int i = 0; i < 40; ++i) {
+            Transaction again(company);
+            company.exec("DELETE FROM glm");
+            company.exec("INSERT INTO glm SELECT * FROM glm_before");
+            again.commit();
+        }
+        company.exec("DROP TABLE glm_before");
         ASSERT_NE(state(first), fresh);
         database = first.systemConnection();
     }
@@ -1177,6 +1187,11 @@ TEST(TestInstallation, EachStartsFromTheTemplatesStateWhateverTheTestBeforeDid) 
         }
         company.exec("CREATE TABLE leftover (x int)");
         company.exec("INSERT INTO leftover (x) VALUES (1)");
+        // A table put aside under another name and named back (a query of the program made to
+        // fail), written meanwhile.
+        company.exec("ALTER TABLE cdbatch RENAME TO cdbatch_aside");
+        company.exec("INSERT INTO cdbatch_aside DEFAULT VALUES");
+        company.exec("ALTER TABLE cdbatch_aside RENAME TO cdbatch");
         database = second.systemConnection();
     }
     {
@@ -1185,7 +1200,8 @@ TEST(TestInstallation, EachStartsFromTheTemplatesStateWhateverTheTestBeforeDid) 
         Connection company(third.companyConnection());
         EXPECT_FALSE(company.tableExists("leftover"));
         if (test::onPostgres()) {
-            EXPECT_EQ(third.systemConnection(), database) << "a table made by a test not undone";
+            EXPECT_EQ(third.systemConnection(), database)
+                << "a table made, or one named back, not undone";
         }
         company.exec("ALTER TABLE cdbatch ADD extra int");
         database = third.systemConnection();

@@ -163,6 +163,9 @@ TEST(ProgramTexts, AnInstallationsTableTakesPrecedence) {
               QString::fromUtf8("Transaction annulée."));
     EXPECT_TRUE(msg("locks.stillInUse", 2).contains(QString::fromUtf8("utilisée")));
 
+    // Without the table (dropped in a transaction left undone, so the installation's
+    // structure is as it was for the next test): the built-in texts.
+    Transaction without(languages);
     languages.exec("DROP TABLE Messages");
     resetProgramTexts();
     EXPECT_EQ(loadProgramTexts(languages), 0);

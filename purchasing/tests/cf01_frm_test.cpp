@@ -1,4 +1,5 @@
 #include "forms/maskedit.h"
+#include "foundation/scriptrunner.h"
 #include "forms/widgets.h"
 #include "inventory/tests/inventorytestdata.h"
 #include "purchasing/cf01_frm.h"
@@ -151,6 +152,8 @@ TEST_F(PurchaseOrderScreen, AFailedPrintIsToldAndThePostedOrderIsNotAcceptedTwic
     EXPECT_GE(messages->texts().size(), 2); // the number, then the print's failure
     EXPECT_FALSE(frm.dm().hasLines());
     EXPECT_FALSE(frm.Accept_btn->isEnabled());
+    // The layout made again as the installation has it: the database goes on to the next test.
+    ScriptRunner(company).run(installation.programFolder() + "/sql/cf1frm.txt");
 }
 
 TEST_F(PurchaseOrderScreen, ReprintPrintsTheOrderChosenAndLeavesAcceptOff) {

@@ -1,4 +1,5 @@
 #include "receivables/ar11_frm.h"
+#include "testsupport/faultinjection.h"
 #include "testsupport/screenshots.h"
 #include "testsupport/session.h"
 
@@ -84,10 +85,12 @@ TEST_F(MonthEndScreen, AFailureLeavesTheBooksAndTheScreenOpen) {
     frm.show();
     frm.FormActivate();
     frm.DateEdit1->setDate(QDate(2026, 5, 31));
-    company.exec("DROP TABLE carh");
+    // The history of the settled invoice is refused.
+    test::InjectedInsertFailure failure(company, "carh", "Car_invoice", "1001");
     frm.ProceedBtn->click();
     EXPECT_TRUE(dialogs.shown().isEmpty());
     EXPECT_EQ(value("SELECT COUNT(*) FROM car").toInt(), 3);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM carh").toInt(), 0);
     EXPECT_EQ(value("SELECT Ctrl_ar_period FROM ctrl").toInt(), 11);
     EXPECT_TRUE(frm.isVisible());
     EXPECT_TRUE(frm.ProceedBtn->isEnabled());

@@ -15,6 +15,7 @@
 #include <QFileInfo>
 #include <QSqlQuery>
 #include <gtest/gtest.h>
+#include <stdexcept>
 
 using namespace orvel;
 
@@ -44,80 +45,87 @@ QStringList glmAmounts() {
     return columns;
 }
 
+// Company 1 of a fresh installation with running figures in every table the copy resets,
+// a named statement format with its picture list, and company 2 made empty beside it. Made
+// once, as the template of the tests' installations: its making is not what they test.
+void fillCompanies(const test::Installation& inst) {
+    const auto require = [](bool holds, const char* what) {
+        if (!holds)
+            throw std::runtime_error(what);
+    };
+    test::addFirstCompanyRow(inst.systemConnection());
+    Connection sys(inst.systemConnection());
+    Connection source(inst.companyConnection(1));
+    sys.exec("UPDATE comp SET Comp_Ret_Earn_accnt = 3550 WHERE Comp_Code = 1");
+    QStringList sets;
+    for (const QString& c : glmAmounts())
+        sets << c + " = 12.5";
+    source.exec("UPDATE glm SET " + sets.join(", "));
+    source.exec("UPDATE ctrl SET Ctrl_fa_invoice = 61234, Ctrl_fa_order = 20555, "
+                "Ctrl_fa_quote = 10777, Ctrl_fa_backorder = 100888, "
+                "Ctrl_recuring_doc = 1000999");
+    source.exec("INSERT INTO cli (Cli_code, Cli_name, Cli_terms, Cli_credit_limit, "
+                "Cli_current_bal, Cli_sales_mth, Cli_sales_ytd, Cli_last_sale, "
+                "Cli_AvgDaysPay, Cli_AvgNumInvoices, Cli_MaxCredit, Cli_date_last_sale, "
+                "Cli_date_last_pmt, Cli_nsf_date, Cli_credit_hold, Cli_block_orders, "
+                "Cli_DateMaxCredit) VALUES ('C1', 'Garage Tremblay', 30, 5000, 812.45, "
+                "100, 900, 55, 31, 4, 1200, '2026-03-01', '2026-03-02', '2026-01-05', 1, 1, "
+                "'2026-02-01'), ('C2', 'Ferme Roy', 15, 800, 0, 0, 0, 0, 0, 0, 0, NULL, "
+                "NULL, NULL, 0, 0, NULL)");
+    source.exec("INSERT INTO sup (Sup_code, Sup_name, Sup_current_bal, Sup_last_purch, "
+                "Sup_purch_mth, Sup_purch_ytd, Sup_date_last_purch, Sup_date_last_pmt) "
+                "VALUES ('S1', 'Acier Nord', 300, 40, 50, 600, '2026-03-04', '2026-03-05')");
+    source.exec("INSERT INTO slsm (Slsm_code, Slsm_nom, Slsm_vente_cumul, Slsm_vente_mois, "
+                "Slsm_dern_vente, Slsm_taux1) VALUES ('R1', 'Julie', 9000, 800, 70, 2.5)");
+    source.exec("INSERT INTO ivprod (Ivprod_line_code, Ivprod_item_code, Ivprod_desc_1) "
+                "VALUES ('AAA', 'BOLT', 'Bolt')");
+    for (int store = 1; store <= 3; ++store)
+        source.exec("INSERT INTO ivinv (Ivinv_Line_Code, Ivinv_item_code, Ivinv_store, "
+                    "Ivinv_min, Ivinv_max, Ivinv_on_hand, Ivinv_qty1, Ivinv_cost1, "
+                    "Ivinv_date_cost1, Ivinv_ytd_sold, Ivinv_mth_dols_sold, Ivinv_qty_hist12, "
+                    "Ivinv_date_lst_sale, Ivinv_TempQty) VALUES ('AAA', 'BOLT', ?, 5, 50, 20, "
+                    "20, 1.25, '2026-02-02', 80, 99.5, 7, '2026-03-03', 4)",
+                    {store});
+    source.exec("INSERT INTO faps (Faps_client, Faps_line_code, Faps_item_code, Faps_price1) "
+                "VALUES ('C1', 'AAA', 'BOLT', '0.99')");
+    source.exec("INSERT INTO budgeth (Budgeth_name) VALUES ('Plan')");
+    source.exec("INSERT INTO budgetd (Budgetd_name, Budgetd_account, Budgetd_period1) "
+                "VALUES ('Plan', 4000, 1500)");
+    source.exec("INSERT INTO taxrates (TaxRates_Account, TaxRates_Description, "
+                "TaxRates_Rate, TaxRates_Code) VALUES (2300, 'GST', 5, 1)");
+    source.exec("INSERT INTO factrl (Factrl_Account, Factrl_Description) VALUES "
+                "(4100, 'Freight'), (4110, 'Handling')");
+
+    // The default statement format and a named one with its picture list.
+    const QString folder1 = companyFolder(inst.dataFolder(), "1");
+    QDir().mkpath(folder1);
+    layouts::ensureDefaultFormat(source, "arfrm", 1);
+    source.exec("INSERT INTO arecfrm (Arecfrm_field, Arecfrm_band, Arecfrm_line, "
+                "Arecfrm_pos) VALUES ('ClientName', 'H', 1, 10), ('Balance', 'F', 2, 60)");
+    const int named = layouts::createFormat(source, layouts::statementFormats(), "Monthly", 1,
+                                            {inst.programFolder() + "/sql", "1", folder1});
+    require(named == 2, "the named statement format is not number 2");
+    // An order format: its tables are made from the invoice scripts.
+    layouts::ensureDefaultFormat(source, "fafrm2", 1);
+    require(layouts::createFormat(source, layouts::invoiceFormats(2), "Large", 1,
+                                  {inst.programFolder() + "/sql", "1", folder1}) == 2,
+            "the named order format is not number 2");
+    QFile picture(layouts::pictureListPath(folder1, layouts::statementLayouts(), 2));
+    require(picture.open(QIODevice::WriteOnly) && picture.write("pictures") == 8,
+            "cannot write the picture list");
+    picture.close();
+
+    CreateCompanyDatabase(sys, inst.programFolder() + "/sql", 2);
+}
+
 } // namespace
 
-// Company 1 of a fresh installation with running figures in every table the copy resets,
-// a named statement format with its picture list, and company 2 made empty beside it.
 class CompanyCopyTest : public ::testing::Test {
 protected:
-    test::Installation inst;
+    test::Installation inst{QStringLiteral("company copy"), fillCompanies};
     Connection sys{inst.systemConnection()};
     Connection source{inst.companyConnection(1)};
     CompanyCopyPlace place{inst.programFolder(), inst.dataFolder(), 1};
-
-    void SetUp() override {
-        test::addFirstCompanyRow(inst.systemConnection());
-        sys.exec("UPDATE comp SET Comp_Ret_Earn_accnt = 3550 WHERE Comp_Code = 1");
-        QStringList sets;
-        for (const QString& c : glmAmounts())
-            sets << c + " = 12.5";
-        source.exec("UPDATE glm SET " + sets.join(", "));
-        source.exec("UPDATE ctrl SET Ctrl_fa_invoice = 61234, Ctrl_fa_order = 20555, "
-                    "Ctrl_fa_quote = 10777, Ctrl_fa_backorder = 100888, "
-                    "Ctrl_recuring_doc = 1000999");
-        source.exec("INSERT INTO cli (Cli_code, Cli_name, Cli_terms, Cli_credit_limit, "
-                    "Cli_current_bal, Cli_sales_mth, Cli_sales_ytd, Cli_last_sale, "
-                    "Cli_AvgDaysPay, Cli_AvgNumInvoices, Cli_MaxCredit, Cli_date_last_sale, "
-                    "Cli_date_last_pmt, Cli_nsf_date, Cli_credit_hold, Cli_block_orders, "
-                    "Cli_DateMaxCredit) VALUES ('C1', 'Garage Tremblay', 30, 5000, 812.45, "
-                    "100, 900, 55, 31, 4, 1200, '2026-03-01', '2026-03-02', '2026-01-05', 1, 1, "
-                    "'2026-02-01'), ('C2', 'Ferme Roy', 15, 800, 0, 0, 0, 0, 0, 0, 0, NULL, "
-                    "NULL, NULL, 0, 0, NULL)");
-        source.exec("INSERT INTO sup (Sup_code, Sup_name, Sup_current_bal, Sup_last_purch, "
-                    "Sup_purch_mth, Sup_purch_ytd, Sup_date_last_purch, Sup_date_last_pmt) "
-                    "VALUES ('S1', 'Acier Nord', 300, 40, 50, 600, '2026-03-04', '2026-03-05')");
-        source.exec("INSERT INTO slsm (Slsm_code, Slsm_nom, Slsm_vente_cumul, Slsm_vente_mois, "
-                    "Slsm_dern_vente, Slsm_taux1) VALUES ('R1', 'Julie', 9000, 800, 70, 2.5)");
-        source.exec("INSERT INTO ivprod (Ivprod_line_code, Ivprod_item_code, Ivprod_desc_1) "
-                    "VALUES ('AAA', 'BOLT', 'Bolt')");
-        for (int store = 1; store <= 3; ++store)
-            source.exec("INSERT INTO ivinv (Ivinv_Line_Code, Ivinv_item_code, Ivinv_store, "
-                        "Ivinv_min, Ivinv_max, Ivinv_on_hand, Ivinv_qty1, Ivinv_cost1, "
-                        "Ivinv_date_cost1, Ivinv_ytd_sold, Ivinv_mth_dols_sold, Ivinv_qty_hist12, "
-                        "Ivinv_date_lst_sale, Ivinv_TempQty) VALUES ('AAA', 'BOLT', ?, 5, 50, 20, "
-                        "20, 1.25, '2026-02-02', 80, 99.5, 7, '2026-03-03', 4)",
-                        {store});
-        source.exec("INSERT INTO faps (Faps_client, Faps_line_code, Faps_item_code, Faps_price1) "
-                    "VALUES ('C1', 'AAA', 'BOLT', '0.99')");
-        source.exec("INSERT INTO budgeth (Budgeth_name) VALUES ('Plan')");
-        source.exec("INSERT INTO budgetd (Budgetd_name, Budgetd_account, Budgetd_period1) "
-                    "VALUES ('Plan', 4000, 1500)");
-        source.exec("INSERT INTO taxrates (TaxRates_Account, TaxRates_Description, "
-                    "TaxRates_Rate, TaxRates_Code) VALUES (2300, 'GST', 5, 1)");
-        source.exec("INSERT INTO factrl (Factrl_Account, Factrl_Description) VALUES "
-                    "(4100, 'Freight'), (4110, 'Handling')");
-
-        // The default statement format and a named one with its picture list.
-        const QString folder1 = companyFolder(inst.dataFolder(), "1");
-        QDir().mkpath(folder1);
-        layouts::ensureDefaultFormat(source, "arfrm", 1);
-        source.exec("INSERT INTO arecfrm (Arecfrm_field, Arecfrm_band, Arecfrm_line, "
-                    "Arecfrm_pos) VALUES ('ClientName', 'H', 1, 10), ('Balance', 'F', 2, 60)");
-        const int named = layouts::createFormat(source, layouts::statementFormats(), "Monthly", 1,
-                                                {inst.programFolder() + "/sql", "1", folder1});
-        ASSERT_EQ(named, 2);
-        // An order format: its tables are made from the invoice scripts.
-        layouts::ensureDefaultFormat(source, "fafrm2", 1);
-        ASSERT_EQ(layouts::createFormat(source, layouts::invoiceFormats(2), "Large", 1,
-                                        {inst.programFolder() + "/sql", "1", folder1}),
-                  2);
-        QFile picture(layouts::pictureListPath(folder1, layouts::statementLayouts(), 2));
-        ASSERT_TRUE(picture.open(QIODevice::WriteOnly));
-        picture.write("pictures");
-        picture.close();
-
-        CreateCompanyDatabase(sys, inst.programFolder() + "/sql", 2);
-    }
 
     CompanyCopyChoice everything() const {
         CompanyCopyChoice choice;
@@ -228,8 +236,7 @@ TEST_F(CompanyCopyTest, TickedKeysCopyTheirTablesAndResetWhatTheyCarry) {
 
 TEST_F(CompanyCopyTest, UntickedKeysLoadDefaultsOrStayEmptyAndTheAccountIsTheSources) {
     Tmcomp_dm dm(inst.systemConnection(), 1);
-    // Company 2 is made again by the add, with the data of company 1.
-    Connection::dropCatalog(inst.companyConnection(2));
+    // Company 3 is made by the add, with the data of company 1.
     CompanyCopyChoice none;
     none.source = 1;
     for (bool* box :
@@ -239,7 +246,7 @@ TEST_F(CompanyCopyTest, UntickedKeysLoadDefaultsOrStayEmptyAndTheAccountIsTheSou
           &none.serviceFormat, &none.purchaseOrderFormat})
         *box = false;
     CompanyEntry entry;
-    entry.code = 2;
+    entry.code = 3;
     entry.name = "Copy";
     CompanyCreation how;
     how.programFolder = inst.programFolder();
@@ -247,9 +254,9 @@ TEST_F(CompanyCopyTest, UntickedKeysLoadDefaultsOrStayEmptyAndTheAccountIsTheSou
     how.creator = "ADMIN";
     how.copy = none;
     dm.addCompany(entry, how);
-    EXPECT_EQ(sys.scalar("SELECT Comp_Ret_Earn_accnt FROM comp WHERE Comp_Code = 2").toInt(), 3550);
+    EXPECT_EQ(sys.scalar("SELECT Comp_Ret_Earn_accnt FROM comp WHERE Comp_Code = 3").toInt(), 3550);
 
-    Connection target(inst.companyConnection(2));
+    Connection target(inst.companyConnection(3));
     const QString defaults = inst.programFolder() + "/DefaultData/";
     for (const char* t :
          {"glm", "glfs", "glfstag", "arecfrm", "apchqfrm", "fa1frm", "fa2frm", "fa3frm", "fa4frm"})
