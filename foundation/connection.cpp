@@ -87,29 +87,42 @@ void dropHandle(const QString& name) {
 // The server connections closed connections left open for the next connection to the same
 // database (Connection::close): a new server connection costs the server a process of its own.
 // A catalog is a schema of that database, chosen by the session's search path
-// (SqlDialect::afterOpen), so a handle serves any catalog of it. Only the application's thread
-// keeps them (its handles are closed with the application object); the oldest goes first when
-// more would be kept.
+// (SqlDialect::afterOpen), so a handle serves any catalog of it. A handle closed on any thread
+// is kept, belonging to no thread while idle, and taken by the next connection of any thread
+// (a workstation's thread opens the same connections as the application's); the kept ones are
+// closed with the application object. The oldest goes first when more would be kept.
 struct IdleHandle {
-    QString session; // the connection string without its catalog (sessionOf)
-    QString name;    // the Qt handle's
+    QString session;    // the connection string without its catalog (sessionOf)
+    QString name;       // the Qt handle's
+    QSqlDriver* driver = nullptr; // its driver, taken into the thread that takes the handle
 };
 constexpr int MaxIdleHandles = 8;
 
-std::deque<IdleHandle>& idleHandles() {
-    static std::deque<IdleHandle> handles;
-    return handles;
+struct IdleHandles {
+    QMutex mutex;
+    std::deque<IdleHandle> handles;
+};
+
+// Never destroyed: a connection may still close while the program's statics go.
+IdleHandles& idleHandles() {
+    static auto* kept = new IdleHandles;
+    return *kept;
 }
 
-bool onApplicationThread() {
-    const QCoreApplication* app = QCoreApplication::instance();
-    return app && app->thread() == QThread::currentThread();
+// A kept handle, taken out of the kept ones, made the current thread's and closed.
+void dropIdleHandle(const IdleHandle& h) {
+    h.driver->moveToThread(QThread::currentThread());
+    dropHandle(h.name);
 }
 
 void closeIdleHandles() {
-    for (const IdleHandle& h : std::as_const(idleHandles()))
-        dropHandle(h.name);
-    idleHandles().clear();
+    std::deque<IdleHandle> closing;
+    {
+        QMutexLocker lock(&idleHandles().mutex);
+        closing.swap(idleHandles().handles);
+    }
+    for (const IdleHandle& h : closing)
+        dropIdleHandle(h);
 }
 
 QString sessionOf(const QString& connectionString) {
@@ -118,35 +131,52 @@ QString sessionOf(const QString& connectionString) {
     return cs.toString();
 }
 
-void keepIdleHandle(const QString& connectionString, const QString& name) {
+// Keeps the handle `name`, open on the current thread, which gives it up.
+void keepIdleHandle(const QString& connectionString, const QString& name, QSqlDriver* driver) {
     static const bool closedWithApplication = [] {
         qAddPostRoutine(closeIdleHandles);
         return true;
     }();
     Q_UNUSED(closedWithApplication);
-    idleHandles().push_back({sessionOf(connectionString), name});
-    while (idleHandles().size() > size_t(MaxIdleHandles)) {
-        dropHandle(idleHandles().front().name);
-        idleHandles().pop_front();
+    driver->moveToThread(nullptr);
+    std::deque<IdleHandle> evicted;
+    {
+        QMutexLocker lock(&idleHandles().mutex);
+        auto& handles = idleHandles().handles;
+        handles.push_back({sessionOf(connectionString), name, driver});
+        while (handles.size() > size_t(MaxIdleHandles)) {
+            evicted.push_back(handles.front());
+            handles.pop_front();
+        }
     }
+    for (const IdleHandle& h : evicted)
+        dropIdleHandle(h);
 }
 
-// The name of a kept handle to the database of that string, now the caller's, with the catalog
-// checked and the session set up again as a new one is (SqlDialect::afterOpen); empty when none
-// is kept or the kept ones no longer work (the server ended them). Throws, the handle staying
-// kept, when the catalog is not in the database, as opening a new one would.
+// The name of a kept handle to the database of that string, now the caller's and its thread's,
+// with the catalog checked and the session set up again as a new one is
+// (SqlDialect::afterOpen); empty when none is kept or the kept ones no longer work (the server
+// ended them). Throws, the handle staying kept, when the catalog is not in the database, as
+// opening a new one would.
 QString takeIdleHandle(const QString& connectionString) {
-    if (!onApplicationThread())
+    if (!QCoreApplication::instance())
         return {};
     const QString session = sessionOf(connectionString);
     const ConnectionString cs = ConnectionString::parse(connectionString);
-    auto& handles = idleHandles();
-    // The one kept last first: its server process has the warmest caches.
-    for (auto i = qsizetype(handles.size()) - 1; i >= 0; --i) {
-        if (handles[size_t(i)].session != session)
-            continue;
-        const IdleHandle kept = handles[size_t(i)];
-        handles.erase(handles.begin() + i);
+    for (;;) {
+        IdleHandle kept;
+        {
+            QMutexLocker lock(&idleHandles().mutex);
+            auto& handles = idleHandles().handles;
+            // The one kept last first: its server process has the warmest caches.
+            auto it = std::find_if(handles.rbegin(), handles.rend(),
+                                   [&](const IdleHandle& h) { return h.session == session; });
+            if (it == handles.rend())
+                return {};
+            kept = *it;
+            handles.erase(std::next(it).base());
+        }
+        kept.driver->moveToThread(QThread::currentThread());
         QSqlDatabase db = QSqlDatabase::database(kept.name, false);
         try {
             if (db.isOpen()) {
@@ -156,7 +186,12 @@ QString takeIdleHandle(const QString& connectionString) {
         } catch (const Error& e) {
             if (QSqlQuery probe(db); probe.exec(QStringLiteral("SELECT 1"))) {
                 probe.finish();
-                handles.push_back(kept);
+                db = QSqlDatabase();
+                kept.driver->moveToThread(nullptr);
+                {
+                    QMutexLocker lock(&idleHandles().mutex);
+                    idleHandles().handles.push_back(kept);
+                }
                 throw Error(msg("connection.cannotConnectDatabase")
                                 .arg(describeConnection(cs), e.message()));
             }
@@ -164,7 +199,6 @@ QString takeIdleHandle(const QString& connectionString) {
         db = QSqlDatabase();
         dropHandle(kept.name);
     }
-    return {};
 }
 
 } // namespace
@@ -1209,7 +1243,7 @@ void Connection::open() {
 }
 
 bool Connection::keepIdle(QSqlDatabase& db) {
-    if (engine() != Engine::PostgreSQL || m_depth > 0 || !onApplicationThread() ||
+    if (engine() != Engine::PostgreSQL || m_depth > 0 || !QCoreApplication::instance() ||
         db.driver()->thread() != QThread::currentThread())
         return false;
     // What a session of the program may hold beyond its transactions goes now, as a closed
@@ -1225,7 +1259,8 @@ bool Connection::keepIdle(QSqlDatabase& db) {
     if (!q.exec(reset))
         return false;
     q.finish();
-    keepIdleHandle(m_connectionString, m_name);
+    q = QSqlQuery();
+    keepIdleHandle(m_connectionString, m_name, db.driver());
     m_name = newHandleName();
     return true;
 }
@@ -1851,8 +1886,7 @@ bool Connection::catalogExists(const QString& connectionString) {
 }
 
 void Connection::closeIdleConnections() {
-    if (onApplicationThread())
-        closeIdleHandles();
+    closeIdleHandles();
 }
 
 bool Connection::catalogExists(Connection& beside, const QString& connectionString) {

@@ -96,9 +96,9 @@ public:
 
     // Throws orvel::Error naming the provider, data source and database, never a password.
     // On PostgreSQL close() leaves the server connection, cleared of what the session held
-    // beyond its settings, to the next connection of the same string the application's thread
-    // opens (a few are kept, the oldest closed first): a new server connection costs the server
-    // a process of its own.
+    // beyond its settings, to the next connection of the same string opened on any thread (a
+    // few are kept, the oldest closed first): a new server connection costs the server a
+    // process of its own.
     void open();
     void close();
     bool isOpen() const;
@@ -234,8 +234,8 @@ private:
     void count(const QString& sql, int roundTrips) const;
     // Leaves the open server connection `db` (outside a transaction) to the next connection
     // of the same string, cleared of what the session held, instead of closing it; false when
-    // it is closed instead (SQLite, whose files open cheaply; another thread than the
-    // application's).
+    // it is closed instead (SQLite, whose files open cheaply; no application object to close
+    // the kept ones with).
     bool keepIdle(QSqlDatabase& db);
 
     QString m_name;

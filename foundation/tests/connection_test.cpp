@@ -18,7 +18,9 @@
 #include <QSqlRecord>
 #include <QThread>
 #include <gtest/gtest.h>
+#include <functional>
 #include <optional>
+#include <thread>
 
 using namespace orvel;
 
@@ -234,6 +236,60 @@ TEST_F(ConnectionTest, AKeptConnectionServesEveryCatalogOfItsDatabase) {
     EXPECT_EQ(pidOf(again), pid);
     EXPECT_TRUE(again.tableExists("marker"));
     EXPECT_EQ(again.scalar("SELECT current_schema()").toString(), "torvanik");
+}
+
+// A server connection closed on another thread (a second workstation's, a worker's) serves the
+// next connection of the application's thread, and the other way round, each time with a fresh
+// session; the kept ones are closed on request from any thread.
+TEST_F(ConnectionTest, AKeptConnectionPassesBetweenThreads) {
+    const QString system = systemAndCompany2();
+    if (!test::onPostgres())
+        GTEST_SKIP() << "SQLite files open cheaply: nothing is kept";
+    const auto pidOf = [](Connection& c) { return c.scalar("SELECT pg_backend_pid()").toInt(); };
+    Connection watcher(system);
+    watcher.open();
+    const auto onThread = [](const std::function<void()>& work) {
+        std::exception_ptr failure;
+        std::thread t([&] {
+            try {
+                work();
+            } catch (...) {
+                failure = std::current_exception();
+            }
+        });
+        t.join();
+        if (failure)
+            std::rethrow_exception(failure);
+    };
+    int pid = 0;
+    onThread([&] {
+        Connection side(system);
+        side.scalar("SELECT pg_advisory_lock(4243, 1)");
+        pid = pidOf(side);
+    });
+    int again = 0;
+    {
+        Connection mine(companyConnectionString(system, 2));
+        again = pidOf(mine);
+        EXPECT_EQ(mine.scalar("SELECT current_schema()").toString(), "vorn2");
+        EXPECT_TRUE(mine.scalar("SELECT pg_try_advisory_lock(4243, 1)").toBool());
+        mine.scalar("SELECT pg_advisory_unlock(4243, 1)");
+    }
+    EXPECT_EQ(again, pid);
+    onThread([&] {
+        Connection side(system);
+        again = pidOf(side);
+        EXPECT_EQ(side.scalar("SELECT current_schema()").toString(), "torvanik");
+    });
+    EXPECT_EQ(again, pid);
+    onThread([] { Connection::closeIdleConnections(); });
+    QDeadlineTimer ended(10000);
+    while (watcher.scalar("SELECT 1 FROM pg_stat_activity WHERE pid = ?", {pid}).isValid() &&
+           !ended.hasExpired())
+        QThread::msleep(20);
+    EXPECT_FALSE(watcher.scalar("SELECT 1 FROM pg_stat_activity WHERE pid = ?", {pid}).isValid());
+    Connection fresh(system);
+    EXPECT_NE(pidOf(fresh), pid);
 }
 
 TEST_F(ConnectionTest, MissingDatabaseNamesProviderAndSourceButNoPassword) {
