@@ -96,7 +96,10 @@ int createChequeList(Connection& company, const ChequeListOptions& options, int 
                  Currency::fromVariant(q.value(4)), q.value(5).toString()});
     }
 
-    Transaction t(company);
+    // The list's writes whose answers nothing decides on go without waiting in a transaction of
+    // its own: no query of the driver lives across them.
+    const Writes writes = company.writesOfNewTransaction();
+    Transaction t(company, writes);
     company.exec(QStringLiteral("DELETE FROM apchVAT WHERE HeaderSeq IN (SELECT Apchqh_seq FROM "
                                 "apchqh WHERE Apchqh_accnt2 = ?)"),
                  {bank});
@@ -112,6 +115,9 @@ int createChequeList(Connection& company, const ChequeListOptions& options, int 
     }
     int rows = used.size();
     int written = 0;
+    // The cheques and their lines, written after the last one, several rows a statement in
+    // the order they were made.
+    QList<QVariantList> headerRows, lineRows;
 
     for (const ListSupplier& listed : suppliers) {
         const ChequeRecords::Supplier& s = listed.payee;
@@ -174,12 +180,14 @@ int createChequeList(Connection& company, const ChequeListOptions& options, int 
             throw Error(
                 msg("cheques.listAmountTooLarge", language).arg(s.code, cheque.amount.toString()));
         cheque.words = *text;
-        company.execPrepared(chequeHeaderInsert(), chequeHeaderValues(cheque));
+        headerRows << chequeHeaderValues(cheque);
         for (const ChequeLine& l : cheque.lines)
-            company.execPrepared(chequeLineInsert(), chequeLineValues(seq, s.code, l));
+            lineRows << chequeLineValues(seq, s.code, l);
         if (cheque.amount > Currency())
             ++written;
     }
+    company.insertRowsWrite(writes, chequeHeaderInto(), headerRows, {});
+    company.insertRowsWrite(writes, chequeLineInto(), lineRows, {});
 
     // A cheque that pays nothing is not issued, whatever its bank account.
     const QString notPositive =

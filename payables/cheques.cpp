@@ -39,9 +39,12 @@ Currency moneyOf(const QVariant& v) {
 
 } // namespace
 
+QString chequeHeaderInto() {
+    return QStringLiteral("INSERT INTO apchqh (%1)").arg(HeaderColumns);
+}
+
 QString chequeHeaderInsert() {
-    return QStringLiteral("INSERT INTO apchqh (%1) VALUES (%2)")
-        .arg(HeaderColumns, placeholders(HeaderColumnCount));
+    return chequeHeaderInto() + QStringLiteral(" VALUES (%1)").arg(placeholders(HeaderColumnCount));
 }
 
 QVariantList chequeHeaderValues(const Cheque& c) {
@@ -58,10 +61,15 @@ QVariantList chequeHeaderValues(const Cheque& c) {
     return v;
 }
 
+const QString& chequeLineInto() {
+    static const QString sql =
+        QStringLiteral("INSERT INTO apchqd (Apchqd_seq, Apchqd_fou, Apchqd_invoice, Apchqd_date, "
+                       "Apchqd_du_date, Apchqd_montant, Apchqd_esc, Apchqd_payment)");
+    return sql;
+}
+
 const QString& chequeLineInsert() {
-    static const QString sql = QStringLiteral(
-        "INSERT INTO apchqd (Apchqd_seq, Apchqd_fou, Apchqd_invoice, Apchqd_date, "
-        "Apchqd_du_date, Apchqd_montant, Apchqd_esc, Apchqd_payment) VALUES (?,?,?,?,?,?,?,?)");
+    static const QString sql = chequeLineInto() + QStringLiteral(" VALUES (?,?,?,?,?,?,?,?)");
     return sql;
 }
 
