@@ -115,8 +115,9 @@ int createChequeList(Connection& company, const ChequeListOptions& options, int 
     }
     int rows = used.size();
     int written = 0;
-    // The cheques and their lines, written after the last one, several rows a statement in
-    // the order they were made.
+    // The cheques and their lines, written after the last one in the order they were made: a
+    // cheque a statement (its 42 values 32 times over made a statement SQLite bound and ran
+    // more slowly than 32 of one row), the lines several a statement.
     QList<QVariantList> headerRows, lineRows;
 
     for (const ListSupplier& listed : suppliers) {
@@ -186,7 +187,8 @@ int createChequeList(Connection& company, const ChequeListOptions& options, int 
         if (cheque.amount > Currency())
             ++written;
     }
-    company.insertRowsWrite(writes, chequeHeaderInto(), headerRows, {});
+    for (const QVariantList& header : std::as_const(headerRows))
+        company.execWrite(writes, chequeHeaderInsert(), header);
     company.insertRowsWrite(writes, chequeLineInto(), lineRows, {});
 
     // A cheque that pays nothing is not issued, whatever its bank account.

@@ -39,12 +39,9 @@ Currency moneyOf(const QVariant& v) {
 
 } // namespace
 
-QString chequeHeaderInto() {
-    return QStringLiteral("INSERT INTO apchqh (%1)").arg(HeaderColumns);
-}
-
 QString chequeHeaderInsert() {
-    return chequeHeaderInto() + QStringLiteral(" VALUES (%1)").arg(placeholders(HeaderColumnCount));
+    return QStringLiteral("INSERT INTO apchqh (%1) VALUES (%2)")
+        .arg(HeaderColumns, placeholders(HeaderColumnCount));
 }
 
 QVariantList chequeHeaderValues(const Cheque& c) {

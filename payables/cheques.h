@@ -79,9 +79,8 @@ struct Cheque {
 };
 
 // The statement and values of one apchqh row and of one apchqd row, shared by the writers of
-// cheques (the records and the list creation); the ...Into texts name the columns of the
+// cheques (the records and the list creation); chequeLineInto names the columns of the line's
 // values, for Connection::insertRows.
-QString chequeHeaderInto();
 QString chequeHeaderInsert();
 QVariantList chequeHeaderValues(const Cheque& cheque);
 const QString& chequeLineInto();
