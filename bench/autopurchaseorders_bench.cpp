@@ -53,8 +53,13 @@ void RunAutomaticOrders(benchmark::State& state) {
         for (int s = 1; s <= 5; ++s)
             run.suppliers << AutoOrderSupplier{QStringLiteral("S%1").arg(s), 0, run.date, run.date};
         QList<CreatedOrder> created;
-        for (auto _ : state)
+        bench::StatementMeter meter;
+        for (auto _ : state) {
+            meter.start();
             created = orders.run(run);
+            meter.stop();
+        }
+        meter.report(state, static_cast<qint64>(state.iterations()));
         if (created.size() != 5 || db.scalar("SELECT COUNT(*) FROM cfdet").toInt() != 20000)
             state.SkipWithError("the run did not order every product");
     }

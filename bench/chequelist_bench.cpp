@@ -57,8 +57,13 @@ void CreateChequeList(benchmark::State& state) {
     options.chequeDate = QDate(2026, 3, 12);
     options.dueBefore = QDate(2026, 4, 30);
     int cheques = 0;
-    for (auto _ : state)
+    bench::StatementMeter meter;
+    for (auto _ : state) {
+        meter.start();
         cheques = createChequeList(db, options, 1);
+        meter.stop();
+    }
+    meter.report(state, static_cast<qint64>(state.iterations()));
     if (cheques != ListSuppliers)
         state.SkipWithError("not every supplier got a cheque");
     state.counters["cheques"] = cheques;

@@ -93,10 +93,13 @@ void BackOrderAllocation(benchmark::State& state, bool postgres) {
         return;
     DocumentBooks books(postgres);
     Connection db(books.databases.company());
+    bench::StatementMeter meter;
     for (auto _ : state) {
         QElapsedTimer timer;
         timer.start();
+        meter.start();
         const BackOrderOutcome outcome = allocateBackOrders(db, {});
+        meter.stop();
         const qint64 allocation = timer.restart();
         const auto lines = backOrderLines(db);
         state.counters["allocate_ms"] = double(allocation);
@@ -105,6 +108,7 @@ void BackOrderAllocation(benchmark::State& state, bool postgres) {
         if (outcome.candidates != 25000 || int(lines.size()) != outcome.allocated)
             state.SkipWithError("unexpected number of order lines");
     }
+    meter.report(state, static_cast<qint64>(state.iterations()));
 }
 
 } // namespace

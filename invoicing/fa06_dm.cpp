@@ -2,6 +2,7 @@
 
 #include "foundation/coderange.h"
 #include "foundation/connection.h"
+#include "foundation/dialect.h"
 #include "foundation/periods.h"
 #include "foundation/rowcolumns.h"
 #include "inventory/productkey.h"
@@ -115,15 +116,14 @@ BackOrderOutcome allocateBackOrders(Connection& company, const BackOrderSelectio
         int store = 0;
     };
     BackOrderOutcome outcome;
-    Transaction transaction(company);
+    // The writes after the reads go without waiting in a transaction of its own: no query of
+    // the driver lives across them.
+    const Writes writes = company.writesOfNewTransaction();
+    Transaction transaction(company, writes);
     company.exec(QStringLiteral(
         "UPDATE ivinv SET Ivinv_TempTreated = 0, Ivinv_TempQty = COALESCE(Ivinv_qty1, 0) + "
         "COALESCE(Ivinv_qty2, 0) + COALESCE(Ivinv_qty3, 0) + COALESCE(Ivinv_qty4, 0) + "
         "COALESCE(Ivinv_qty5, 0)"));
-    // Only the rows not yet clear are written: a company's lines are mostly clear already.
-    company.exec(QStringLiteral(
-        "UPDATE fadet SET CanBeInvoiced = 0, OnHand = 0 WHERE CanBeInvoiced IS NULL OR "
-        "CanBeInvoiced <> 0 OR OnHand IS NULL OR OnHand <> 0"));
 
     QString sql = QStringLiteral(
         "SELECT Fahdr_date, Fadet_invoice, Fadet_line, Fadet_line_code, Fadet_item_code, "
@@ -169,45 +169,63 @@ BackOrderOutcome allocateBackOrders(Connection& company, const BackOrderSelectio
         bool changed = false;
     };
     QHash<QString, Stock> stock;
-    QVariantList allocated; // the lines marked, by identity
+    // The stock row of every product and store met, read in one round trip.
     for (const Candidate& c : candidates) {
         // Nothing ordered (or a return) is not a back order and never adds stock.
         if (c.line.trimmed().isEmpty() || !(c.quantity > 0))
             continue;
         const QString key = inventory::stockRowKey(c.store, c.line, c.item);
-        auto found = stock.find(key);
-        if (found == stock.end()) {
-            Stock st{inventory::padLineCode(c.line), c.item, c.store};
-            const QVariant free = company.scalarPrepared(
-                QStringLiteral("SELECT Ivinv_TempQty FROM ivinv WHERE Ivinv_Line_Code = ? AND "
-                               "Ivinv_item_code = ? AND Ivinv_store = ?"),
-                {st.line, st.item, st.store});
-            st.exists = free.isValid();
-            st.free = free.toDouble();
-            found = stock.insert(key, st);
-        }
-        if (!found->exists || c.quantity > found->free)
+        if (!stock.contains(key))
+            stock.insert(key, Stock{inventory::padLineCode(c.line), c.item, c.store});
+    }
+    std::vector<KeptRead> reads;
+    reads.reserve(size_t(stock.size()));
+    for (Stock& st : stock)
+        reads.push_back({QStringLiteral("SELECT Ivinv_TempQty FROM ivinv WHERE "
+                                        "Ivinv_Line_Code = ? AND Ivinv_item_code = ? AND "
+                                        "Ivinv_store = ?"),
+                         {st.line, st.item, st.store},
+                         [&st](QSqlQuery& q) {
+                             st.exists = q.next();
+                             st.free = st.exists ? q.value(0).toDouble() : 0;
+                         }});
+    company.readTogether(reads);
+
+    std::vector<qint64> allocated; // the lines marked, by identity
+    for (const Candidate& c : candidates) {
+        if (c.line.trimmed().isEmpty() || !(c.quantity > 0))
             continue;
-        found->free -= c.quantity;
-        found->changed = true;
-        allocated << c.id;
+        Stock& found = stock[inventory::stockRowKey(c.store, c.line, c.item)];
+        if (!found.exists || c.quantity > found.free)
+            continue;
+        found.free -= c.quantity;
+        found.changed = true;
+        allocated.push_back(c.id);
     }
     for (const Stock& st : std::as_const(stock))
         if (st.changed)
-            company.execPrepared(
+            company.execWrite(
+                writes,
                 QStringLiteral("UPDATE ivinv SET Ivinv_TempQty = ? WHERE Ivinv_Line_Code = ? AND "
                                "Ivinv_item_code = ? AND Ivinv_store = ?"),
                 {st.free, st.line, st.item, st.store});
-    // The marked lines, a few hundred identities a statement.
-    constexpr qsizetype Chunk = 500;
-    for (qsizetype from = 0; from < allocated.size(); from += Chunk) {
-        const QVariantList ids = allocated.mid(from, Chunk);
-        QStringList marks(ids.size(), QStringLiteral("?"));
-        company.exec(QStringLiteral("UPDATE fadet SET CanBeInvoiced = 1 WHERE Fadet_doc = '2' "
-                                    "AND Fadet_line IN (%1)")
-                         .arg(marks.join(QLatin1Char(','))),
-                     ids);
-    }
+    // Every current line cleared and the allocated ones marked by one statement (their
+    // identities bound as one list, planned for that list: not kept), which writes only the
+    // lines whose columns change, so a run again over the same stock changes nothing. The
+    // identity is compared as the list's type: PostgreSQL then looks each line up in a hash of
+    // the list instead of walking the list (an integer against a bigint list has no common
+    // hash).
+    const SqlDialect& dialect = company.dialect();
+    const QString marked =
+        QStringLiteral("(Fadet_doc = '2' AND %1)")
+            .arg(dialect.inKeyList(QStringLiteral("CAST(Fadet_line AS BIGINT)")));
+    const QVariant ids = dialect.keyList(allocated);
+    company.exec(
+        QStringLiteral("UPDATE fadet SET CanBeInvoiced = CASE WHEN %1 THEN 1 ELSE 0 END, "
+                       "OnHand = 0 WHERE OnHand IS NULL OR OnHand <> 0 OR CanBeInvoiced IS NULL "
+                       "OR CanBeInvoiced <> CASE WHEN %1 THEN 1 ELSE 0 END")
+            .arg(marked),
+        {ids, ids});
     outcome.allocated = int(allocated.size());
     transaction.commit();
     return outcome;

@@ -96,7 +96,10 @@ int createChequeList(Connection& company, const ChequeListOptions& options, int 
                  Currency::fromVariant(q.value(4)), q.value(5).toString()});
     }
 
-    Transaction t(company);
+    // The list's writes whose answers nothing decides on go without waiting in a transaction of
+    // its own: no query of the driver lives across them.
+    const Writes writes = company.writesOfNewTransaction();
+    Transaction t(company, writes);
     company.exec(QStringLiteral("DELETE FROM apchVAT WHERE HeaderSeq IN (SELECT Apchqh_seq FROM "
                                 "apchqh WHERE Apchqh_accnt2 = ?)"),
                  {bank});
@@ -112,6 +115,10 @@ int createChequeList(Connection& company, const ChequeListOptions& options, int 
     }
     int rows = used.size();
     int written = 0;
+    // The cheques and their lines, written after the last one in the order they were made: a
+    // cheque a statement (its 42 values 32 times over made a statement SQLite bound and ran
+    // more slowly than 32 of one row), the lines several a statement.
+    QList<QVariantList> headerRows, lineRows;
 
     for (const ListSupplier& listed : suppliers) {
         const ChequeRecords::Supplier& s = listed.payee;
@@ -174,12 +181,15 @@ int createChequeList(Connection& company, const ChequeListOptions& options, int 
             throw Error(
                 msg("cheques.listAmountTooLarge", language).arg(s.code, cheque.amount.toString()));
         cheque.words = *text;
-        company.execPrepared(chequeHeaderInsert(), chequeHeaderValues(cheque));
+        headerRows << chequeHeaderValues(cheque);
         for (const ChequeLine& l : cheque.lines)
-            company.execPrepared(chequeLineInsert(), chequeLineValues(seq, s.code, l));
+            lineRows << chequeLineValues(seq, s.code, l);
         if (cheque.amount > Currency())
             ++written;
     }
+    for (const QVariantList& header : std::as_const(headerRows))
+        company.execWrite(writes, chequeHeaderInsert(), header);
+    company.insertRowsWrite(writes, chequeLineInto(), lineRows, {});
 
     // A cheque that pays nothing is not issued, whatever its bank account.
     const QString notPositive =

@@ -58,10 +58,15 @@ QVariantList chequeHeaderValues(const Cheque& c) {
     return v;
 }
 
+const QString& chequeLineInto() {
+    static const QString sql =
+        QStringLiteral("INSERT INTO apchqd (Apchqd_seq, Apchqd_fou, Apchqd_invoice, Apchqd_date, "
+                       "Apchqd_du_date, Apchqd_montant, Apchqd_esc, Apchqd_payment)");
+    return sql;
+}
+
 const QString& chequeLineInsert() {
-    static const QString sql = QStringLiteral(
-        "INSERT INTO apchqd (Apchqd_seq, Apchqd_fou, Apchqd_invoice, Apchqd_date, "
-        "Apchqd_du_date, Apchqd_montant, Apchqd_esc, Apchqd_payment) VALUES (?,?,?,?,?,?,?,?)");
+    static const QString sql = chequeLineInto() + QStringLiteral(" VALUES (?,?,?,?,?,?,?,?)");
     return sql;
 }
 

@@ -79,9 +79,11 @@ struct Cheque {
 };
 
 // The statement and values of one apchqh row and of one apchqd row, shared by the writers of
-// cheques (the records and the list creation).
+// cheques (the records and the list creation); chequeLineInto names the columns of the line's
+// values, for Connection::insertRows.
 QString chequeHeaderInsert();
 QVariantList chequeHeaderValues(const Cheque& cheque);
+const QString& chequeLineInto();
 const QString& chequeLineInsert();
 QVariantList chequeLineValues(int seq, const QString& supplier, const ChequeLine& line);
 

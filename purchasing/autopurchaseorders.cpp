@@ -132,13 +132,17 @@ QList<CreatedOrder> AutomaticPurchaseOrders::run(const AutoOrderRun& run,
     m_locks.WaitRecordsUnlocked(QStringLiteral("ivprod"), products, m_language);
     prepareRemoteQueue(m_company);
     QList<CreatedOrder> created;
-    Transaction transaction(m_company);
+    // The postings' writes go without waiting in the run's own transaction: the plan's reads
+    // leave no query of the driver alive across them.
+    const Writes writes = m_company.writesOfNewTransaction();
+    Transaction transaction(m_company, writes);
     // The counter's row held to the commit: a second run waits here. When an order was posted
     // since the plan (another run, or an order typed meanwhile), what is short is read again,
     // as it stands now, so no product is ordered twice.
     if (counter(m_company.dialect().forUpdate()) != counterAtPlan)
         planned = plan();
     PurchaseOrderPosting posting(m_company, m_locks, m_language);
+    posting.setWritesInCallersTransaction(writes);
     for (const Planned& p : planned)
         created << CreatedOrder{posting.PostPurchaseOrder(p.order), p.order.supplier,
                                 p.supplierName};

@@ -124,7 +124,7 @@ QString PurchaseOrderPosting::PostPurchaseOrder(const PurchaseOrder& order,
     m_moves.clear();
     // The writes whose answers no decision reads go without waiting, in a transaction of the
     // order's own: no QSqlQuery of the driver lives across them here.
-    m_writes = m_company.writesOfNewTransaction();
+    m_writes = m_company.inTransaction() ? m_callersWrites : Writes::Defer;
     Transaction transaction(m_company, m_writes);
     QString number;
     if (changed) {

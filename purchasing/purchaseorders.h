@@ -98,6 +98,10 @@ public:
     // up in time, a database error); nothing is written then.
     QString PostPurchaseOrder(const PurchaseOrder& order,
                               std::chrono::milliseconds lockTimeout = std::chrono::seconds(30));
+    // How the postings send their writes inside a caller's transaction (Writes::Wait unless
+    // said; in a transaction of their own they always defer them). A caller asks for Defer
+    // only where no query of the driver on the connection lives across the postings.
+    void setWritesInCallersTransaction(Writes how) { m_callersWrites = how; }
 
 private:
     QString nextOrderNumber();
@@ -131,7 +135,8 @@ private:
         double onOrder = 0, ordered = 0;
     };
     std::map<QString, StockMove> m_moves; // by store and product key
-    Writes m_writes = Writes::Wait; // how the posting under way sends its writes
+    Writes m_writes = Writes::Wait;       // how the posting under way sends its writes
+    Writes m_callersWrites = Writes::Wait;
 };
 
 } // namespace orvel::purchasing

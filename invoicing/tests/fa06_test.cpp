@@ -318,6 +318,38 @@ TEST_F(BackOrders, WorkColumnsAreResetForTheWholeCompany) {
     EXPECT_EQ(value("SELECT COUNT(*) FROM ivinv WHERE Ivinv_TempTreated <> 0").toInt(), 0);
 }
 
+TEST_F(BackOrders, ARunAgainMarksWhatFitsNowAndClearsTheRest) {
+    // Twelve lines of one and a line of ten: enough lines for PostgreSQL to look the marked
+    // ones up in a hash of the list.
+    header("2", "O1", "C1", QDate(2026, 1, 1), 1);
+    for (int i = 0; i < 12; ++i)
+        line("2", "O1", "AB ", "100", 1);
+    header("2", "O2", "C1", QDate(2026, 1, 2), 1);
+    line("2", "O2", "AB ", "100", 10);
+    stock("100", 1, 20);
+    const auto markedOf = [&](const QString& order) {
+        return value("SELECT COUNT(*) FROM fadet WHERE CanBeInvoiced = 1 AND Fadet_invoice = ?",
+                     {order})
+            .toInt();
+    };
+    const struct {
+        double onHand;
+        int o1, o2;
+        double free;
+    } runs[]{{20, 12, 0, 8}, {20, 12, 0, 8}, {5, 5, 0, 0}, {30, 12, 1, 8}, {0, 0, 0, 0}};
+    for (const auto& r : runs) {
+        company.exec("UPDATE ivinv SET Ivinv_qty1 = ?, Ivinv_qty5 = 0", {r.onHand});
+        company.exec("UPDATE fadet SET OnHand = 2 WHERE Fadet_invoice = 'O2'");
+        const BackOrderOutcome outcome = allocateBackOrders(company, {});
+        EXPECT_EQ(outcome.allocated, r.o1 + r.o2) << r.onHand;
+        EXPECT_EQ(markedOf("O1"), r.o1) << r.onHand;
+        EXPECT_EQ(markedOf("O2"), r.o2) << r.onHand;
+        EXPECT_EQ(value("SELECT COUNT(*) FROM fadet WHERE OnHand IS NULL OR OnHand <> 0").toInt(),
+                  0);
+        EXPECT_EQ(freeStock("100", 1), r.free) << r.onHand;
+    }
+}
+
 TEST_F(BackOrders, FailureInTheMiddleLeavesTheWorkColumnsAsTheyWere) {
     stock("100", 1, 8);
     header("2", "12", "C1", QDate(2026, 1, 2), 1);
