@@ -15,7 +15,8 @@ namespace {
 
 // The "Client" commissions run over 10,000 current invoices of five lines (50,000 lines, 50
 // salesreps, 2,000 clients, a fifth of them billed in currency 2): the work table built, then
-// the report laid out. Arg 0 SQLite, 1 PostgreSQL (ORVEL_BENCH_PG).
+// the report laid out; statements and round trips a run. Arg 0 SQLite, 1 PostgreSQL
+// (ORVEL_BENCH_PG).
 void fillCommissionInvoices(Connection& db, int invoices) {
     Transaction t(db);
     db.exec("UPDATE ctrl SET Ctrl_curr2_name = 'Euro', Ctrl_curr2_rate = 1.25");
@@ -50,6 +51,7 @@ void CommissionsClientRun(benchmark::State& state) {
         return;
     constexpr int Invoices = 10000;
     double buildMs = 0, layoutMs = 0;
+    bench::StatementMeter meter;
     for (auto _ : state) {
         state.PauseTiming();
         bench::BenchDatabases databases(postgres, 1);
@@ -66,6 +68,7 @@ void CommissionsClientRun(benchmark::State& state) {
         s.conversion = 1;
         Tfa13_report report(CommissionOrder::Client);
         state.ResumeTiming();
+        meter.start();
         QElapsedTimer timer;
         timer.start();
         const auto rows = buildCommissionRows(
@@ -80,6 +83,7 @@ void CommissionsClientRun(benchmark::State& state) {
         report.load(commissionReportRows(company, table, s.accounts), p);
         const int pages = report::ReportEngine().generate(report.report()).pageCount();
         layoutMs += timer.nsecsElapsed() / 1e6;
+        meter.stop();
         state.PauseTiming();
         if (rows.size() != 2000u)
             state.SkipWithError("not one row per salesrep and client");
@@ -89,6 +93,7 @@ void CommissionsClientRun(benchmark::State& state) {
     }
     state.counters["build_ms"] = buildMs / double(state.iterations());
     state.counters["layout_ms"] = layoutMs / double(state.iterations());
+    meter.report(state, state.iterations());
     state.SetItemsProcessed(state.iterations() * Invoices * 5);
 }
 

@@ -14,7 +14,7 @@ namespace {
 
 // The automatic price change over 10,000 products of one line code (three stock rows each),
 // no manual slot: a new cost and two prices, each product locked, saved in its own
-// transaction with its store rows, and unlocked.
+// transaction with its store rows, and unlocked. Statements and round trips a product.
 void PriceChangeOfOneLine(benchmark::State& state) {
     const bool postgres = state.range(0) != 0;
     if (bench::withoutServer(state, postgres))
@@ -31,11 +31,15 @@ void PriceChangeOfOneLine(benchmark::State& state) {
     change.setFormula(0, QStringLiteral("Z*1.01+1"));
     change.setFormula(1, QStringLiteral("Round(Z*1.333)"));
     change.setFormula(2, QStringLiteral("A*0.9"));
+    bench::StatementMeter meter;
     for (auto _ : state) {
+        meter.start();
         if (change.start().state != Tiv01_priceChange::Step::State::Finished ||
             change.savedCount() != 10000)
             state.SkipWithError("the run did not save every product");
+        meter.stop();
     }
+    meter.report(state, state.iterations() * 10000);
     dm.close();
 }
 

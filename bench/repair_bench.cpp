@@ -17,7 +17,8 @@ const char* const Months[] = {"January", "February", "March",     "April",   "Ma
 // The sales statistics rebuilt from 100,000 invoice lines: 15,000 archived invoices of 4 lines
 // and 10,000 current invoices of 4 lines (with 2,000 order lines that do not count), 2,000
 // clients (one in four in a foreign currency), 20 salesreps, 5 stores, 5,000 products in 50
-// line codes; on SQLite (arg 0) or PostgreSQL (arg 1, ORVEL_BENCH_PG).
+// line codes; statements and round trips a rebuild; on SQLite (arg 0) or PostgreSQL (arg 1,
+// ORVEL_BENCH_PG).
 void RebuildSalesStatisticsOf100000Lines(benchmark::State& state) {
     const bool postgres = state.range(0) == 1;
     if (bench::withoutServer(state, postgres))
@@ -72,18 +73,22 @@ void RebuildSalesStatisticsOf100000Lines(benchmark::State& state) {
             addInvoice(false, i % 20 == 0 ? QStringLiteral("2") : QStringLiteral("1"));
         t.commit();
     }
+    bench::StatementMeter meter;
     for (auto _ : state) {
         Connection db(books.company());
         repair::Trepair_dm dm(db, 0);
         QElapsedTimer timer;
         timer.start();
+        meter.start();
         const repair::StatisticsOutcome outcome = dm.rebuildSalesStatistics(QDate(2025, 1, 1));
+        meter.stop();
         state.counters["seconds"] = double(timer.elapsed()) / 1000.0;
         state.counters["lines"] = outcome.lines;
         state.counters["rows"] = db.scalar("SELECT COUNT(*) FROM svstatcp").toDouble();
         if (outcome.lines != 98000)
             state.SkipWithError("not every invoice line was counted");
     }
+    meter.report(state, state.iterations());
 }
 
 } // namespace

@@ -18,12 +18,13 @@ void RecordEditLock::attach(Dataset& dataset, std::function<QString()> key, bool
         if (m_lockedKey == k)
             return;
         unlock();
-        std::optional<LockRow> holder = m_locks.IsRecordLocked(m_table, k);
-        if (!holder && m_locks.LockRecord(m_table, k, m_command, m_session, m_user)) {
+        // The lock row's insert is the look: a row there refuses it and names its holder (a
+        // row left by a program that ended is removed and the lock taken).
+        if (m_locks.LockRecord(m_table, k, m_command, m_session, m_user)) {
             m_lockedKey = k;
             return;
         }
-        const LockRow who = holder ? *holder : m_locks.current();
+        const LockRow who = m_locks.current();
         m_refusedBy = who.user;
         if (OnLocked)
             OnLocked(who);

@@ -90,12 +90,12 @@ bool RecordLocks::LockRecord(const QString& table, const QString& key, const QSt
                              int session, const QString& user) {
     // Twice at most: the first refusal may come from a stale row, removed by holderOf.
     for (int attempt = 0; attempt < 2; ++attempt) {
-        QSqlQuery q = m_system.exec(
-            QStringLiteral("INSERT INTO Locks (Lck_table, Lck_key, Lck_app, Lck_session, "
-                           "Lck_user, Lck_Stamp) VALUES (?, ?, ?, ?, ?, ?) "
-                           "ON CONFLICT (Lck_table, Lck_key) DO NOTHING"),
-            {table, key, command, session, user, QDate::currentDate()});
-        if (q.numRowsAffected() == 1)
+        // Kept prepared, as the look-up: an edit takes and removes a lock row every time.
+        if (m_system.execPrepared(
+                QStringLiteral("INSERT INTO Locks (Lck_table, Lck_key, Lck_app, Lck_session, "
+                               "Lck_user, Lck_Stamp) VALUES (?, ?, ?, ?, ?, ?) "
+                               "ON CONFLICT (Lck_table, Lck_key) DO NOTHING"),
+                {table, key, command, session, user, QDate::currentDate()}) == 1)
             return true;
         if (std::optional<LockRow> holder = holderOf(table, key)) {
             m_current = *holder;
@@ -216,7 +216,7 @@ void RecordLocks::ReleaseSharedTableLock(const QString& table, int session) {
 }
 
 void RecordLocks::UnlockRecord(const QString& table, const QString& key, int session) {
-    m_system.exec(
+    m_system.execPrepared(
         QStringLiteral("DELETE FROM Locks WHERE Lck_table = ? AND Lck_key = ? AND Lck_session = ?"),
         {table, key, session});
 }

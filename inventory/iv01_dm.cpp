@@ -8,6 +8,7 @@
 #include "platform/texts.h"
 
 #include <QDate>
+#include <QSet>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <algorithm>
@@ -183,21 +184,44 @@ bool Tiv01_dm::locateProduct(const QString& key) {
                               {code.line, code.item});
 }
 
+KeptRead Tiv01_dm::storeRowsRead(QList<StoreListRow>& rows) {
+    return {QStringLiteral("SELECT Ivinv_store, Ivinv_bin, Ivinv_class, Ivinv_lead_days, "
+                           "Ivinv_min, Ivinv_max, Ivinv_min_order, Ivinv_floor_min FROM ivinv "
+                           "WHERE Ivinv_Line_Code = ? AND Ivinv_item_code = ? ORDER BY "
+                           "Ivinv_store"),
+            {padLineCode(m_products->field(kLine).asString()), m_products->field(kItem).asString()},
+            [&rows](QSqlQuery& q) {
+                while (q.next())
+                    rows << StoreListRow{q.value(0).toInt(),    q.value(1).toString(),
+                                         q.value(2).toString(), q.value(3).toInt(),
+                                         q.value(4).toInt(),    q.value(5).toInt(),
+                                         q.value(6).toInt(),    q.value(7).toDouble()};
+            }};
+}
+
 void Tiv01_dm::loadEdit() {
-    m_stores = storedStoreRows();
+    m_stores.clear();
     m_removedStores.clear();
     m_components.clear();
-    QSqlQuery q = m_connection.exec(
-        QStringLiteral("SELECT k.Ivkit_kit_line_code, k.Ivkit_kit_item_code, k.Ivkit_kit_qty, "
-                       "k.Ivkit_kit_desc, p.Ivprod_std_cost, p.Ivprod_serial_no FROM ivkit k "
-                       "LEFT JOIN ivprod p ON p.Ivprod_line_code = k.Ivkit_kit_line_code AND "
-                       "p.Ivprod_item_code = k.Ivkit_kit_item_code WHERE k.Ivkit_line_code = ? "
-                       "AND k.Ivkit_item_code = ? ORDER BY k.Ivkit_kit_line_no"),
-        {padLineCode(m_products->field(kLine).asString()), m_products->field(kItem).asString()});
-    while (q.next())
-        m_components << KitComponent{q.value(0).toString(), q.value(1).toString(),
-                                     q.value(2).toDouble(), q.value(3).toString(),
-                                     q.value(4).toDouble(), q.value(5).toInt() != 0};
+    if (!m_products->isEmpty()) {
+        // The store list and the components in one round trip.
+        const QVariantList code{padLineCode(m_products->field(kLine).asString()),
+                                m_products->field(kItem).asString()};
+        m_connection.readTogether(
+            {storeRowsRead(m_stores),
+             {QStringLiteral("SELECT k.Ivkit_kit_line_code, k.Ivkit_kit_item_code, "
+                             "k.Ivkit_kit_qty, k.Ivkit_kit_desc, p.Ivprod_std_cost, "
+                             "p.Ivprod_serial_no FROM ivkit k LEFT JOIN ivprod p ON "
+                             "p.Ivprod_line_code = k.Ivkit_kit_line_code AND p.Ivprod_item_code = "
+                             "k.Ivkit_kit_item_code WHERE k.Ivkit_line_code = ? AND "
+                             "k.Ivkit_item_code = ? ORDER BY k.Ivkit_kit_line_no"),
+              code, [this](QSqlQuery& q) {
+                  while (q.next())
+                      m_components << KitComponent{q.value(0).toString(), q.value(1).toString(),
+                                                   q.value(2).toDouble(), q.value(3).toString(),
+                                                   q.value(4).toDouble(), q.value(5).toInt() != 0};
+              }}});
+    }
     m_vatTicks.clear();
     for (int i = 1; i <= 12; ++i)
         m_vatTicks << m_products->field(QStringLiteral("Ivprod_tax%1").arg(i)).asBool();
@@ -205,17 +229,8 @@ void Tiv01_dm::loadEdit() {
 
 QList<StoreListRow> Tiv01_dm::storedStoreRows() {
     QList<StoreListRow> rows;
-    if (m_products->isEmpty())
-        return rows;
-    QSqlQuery q = m_connection.exec(
-        QStringLiteral("SELECT Ivinv_store, Ivinv_bin, Ivinv_class, Ivinv_lead_days, Ivinv_min, "
-                       "Ivinv_max, Ivinv_min_order, Ivinv_floor_min FROM ivinv WHERE "
-                       "Ivinv_Line_Code = ? AND Ivinv_item_code = ? ORDER BY Ivinv_store"),
-        {padLineCode(m_products->field(kLine).asString()), m_products->field(kItem).asString()});
-    while (q.next())
-        rows << StoreListRow{q.value(0).toInt(), q.value(1).toString(), q.value(2).toString(),
-                             q.value(3).toInt(), q.value(4).toInt(),    q.value(5).toInt(),
-                             q.value(6).toInt(), q.value(7).toDouble()};
+    if (!m_products->isEmpty())
+        m_connection.readTogether({storeRowsRead(rows)});
     return rows;
 }
 
@@ -470,50 +485,71 @@ std::optional<Iv01Refusal> Tiv01_dm::checks(bool acceptNoCostAccount) {
     return std::nullopt;
 }
 
-void Tiv01_dm::writeStoreRows(const QString& line, const QString& item) {
+void Tiv01_dm::writeStoreRows(const QString& line, const QString& item, Writes how) {
     for (int store : m_removedStores)
-        m_connection.exec(QStringLiteral("DELETE FROM ivinv WHERE Ivinv_Line_Code = ? AND "
-                                         "Ivinv_item_code = ? AND Ivinv_store = ?"),
-                          {line, item, store});
-    for (const StoreListRow& r : m_stores) {
-        if (!storeExists(r.store))
-            continue; // a store removed meanwhile is dropped
-        const QVariantList planning{r.bin,     r.classification, r.leadDays,     r.minimum,
-                                    r.maximum, r.minimumOrder,   r.floorMinimum, line,
-                                    item,      r.store};
-        QSqlQuery u = m_connection.exec(
-            QStringLiteral("UPDATE ivinv SET Ivinv_bin = ?, Ivinv_class = ?, Ivinv_lead_days = ?, "
-                           "Ivinv_min = ?, Ivinv_max = ?, Ivinv_min_order = ?, Ivinv_floor_min = ? "
-                           "WHERE Ivinv_Line_Code = ? AND Ivinv_item_code = ? AND Ivinv_store = ?"),
-            planning);
-        if (u.numRowsAffected() == 0)
-            m_connection.exec(
-                QStringLiteral("INSERT INTO ivinv (Ivinv_bin, Ivinv_class, Ivinv_lead_days, "
-                               "Ivinv_min, Ivinv_max, Ivinv_min_order, Ivinv_floor_min, "
-                               "Ivinv_Line_Code, Ivinv_item_code, Ivinv_store, %1) VALUES "
-                               "(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, %2)")
-                    .arg(stockRowZeroColumns().join(QStringLiteral(", ")),
-                         QStringList(stockRowZeroColumns().size(), QStringLiteral("0"))
-                             .join(QStringLiteral(", "))),
-                planning);
+        m_connection.execWrite(how,
+                               QStringLiteral("DELETE FROM ivinv WHERE Ivinv_Line_Code = ? AND "
+                                              "Ivinv_item_code = ? AND Ivinv_store = ?"),
+                               {line, item, store});
+    // The stores of the list still on file, read in one statement: a store removed meanwhile
+    // is dropped.
+    QSet<int> stores;
+    if (!m_stores.isEmpty()) {
+        std::vector<qint64> listed;
+        for (const StoreListRow& r : std::as_const(m_stores))
+            listed.push_back(r.store);
+        const SqlDialect& d = m_connection.dialect();
+        m_connection.readTogether({{QStringLiteral("SELECT Ivmag_store_number FROM ivmag WHERE ") +
+                                        d.inKeyList(QStringLiteral("Ivmag_store_number")),
+                                    {d.keyList(listed)},
+                                    [&stores](QSqlQuery& q) {
+                                        while (q.next())
+                                            stores.insert(q.value(0).toInt());
+                                    }}});
+    }
+    // Each stock row's planning columns, or the row itself when it is not there (its figures
+    // 0), by one statement.
+    static const QString upsert = [] {
+        QStringList updates;
+        for (const char* c : {"Ivinv_bin", "Ivinv_class", "Ivinv_lead_days", "Ivinv_min",
+                              "Ivinv_max", "Ivinv_min_order", "Ivinv_floor_min"})
+            updates << QStringLiteral("%1 = excluded.%1").arg(QLatin1String(c));
+        return QStringLiteral("INSERT INTO ivinv (Ivinv_bin, Ivinv_class, Ivinv_lead_days, "
+                              "Ivinv_min, Ivinv_max, Ivinv_min_order, Ivinv_floor_min, "
+                              "Ivinv_Line_Code, Ivinv_item_code, Ivinv_store, %1) VALUES "
+                              "(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, %2) ON CONFLICT (Ivinv_Line_Code, "
+                              "Ivinv_item_code, Ivinv_store) DO UPDATE SET %3")
+            .arg(stockRowZeroColumns().join(QStringLiteral(", ")),
+                 QStringList(stockRowZeroColumns().size(), QStringLiteral("0"))
+                     .join(QStringLiteral(", ")),
+                 updates.join(QStringLiteral(", ")));
+    }();
+    for (const StoreListRow& r : std::as_const(m_stores)) {
+        if (!stores.contains(r.store))
+            continue;
+        m_connection.execWrite(how, upsert,
+                               {r.bin, r.classification, r.leadDays, r.minimum, r.maximum,
+                                r.minimumOrder, r.floorMinimum, line, item, r.store});
         LogRemoteChange(m_connection, QStringLiteral("ivinv"), stockRowKey(r.store, line, item),
-                        RemoteNew);
+                        RemoteNew, how);
     }
 }
 
-void Tiv01_dm::writeComponents(const QString& line, const QString& item) {
-    m_connection.exec(
-        QStringLiteral("DELETE FROM ivkit WHERE Ivkit_line_code = ? AND Ivkit_item_code = ?"),
+void Tiv01_dm::writeComponents(const QString& line, const QString& item, Writes how) {
+    m_connection.execWrite(
+        how, QStringLiteral("DELETE FROM ivkit WHERE Ivkit_line_code = ? AND Ivkit_item_code = ?"),
         {line, item});
-    for (const KitComponent& c : m_components) {
-        if (c.line.trimmed().isEmpty() || c.item.isEmpty())
-            continue;
-        m_connection.exec(
-            QStringLiteral("INSERT INTO ivkit (Ivkit_line_code, Ivkit_item_code, "
-                           "Ivkit_kit_line_code, Ivkit_kit_item_code, "
-                           "Ivkit_kit_qty, Ivkit_kit_desc) VALUES (?, ?, ?, ?, ?, ?)"),
-            {line, item, c.line, c.item, c.quantity, c.description});
-    }
+    QList<QVariantList> rows;
+    for (const KitComponent& c : std::as_const(m_components))
+        if (!c.line.trimmed().isEmpty() && !c.item.isEmpty())
+            rows << QVariantList{line, item, c.line, c.item, c.quantity, c.description};
+    if (!rows.isEmpty())
+        m_connection.insertRowsWrite(how,
+                                     QStringLiteral("INSERT INTO ivkit (Ivkit_line_code, "
+                                                    "Ivkit_item_code, Ivkit_kit_line_code, "
+                                                    "Ivkit_kit_item_code, Ivkit_kit_qty, "
+                                                    "Ivkit_kit_desc)"),
+                                     rows, {});
 }
 
 std::optional<Iv01Refusal> Tiv01_dm::save(bool acceptNoCostAccount) {
@@ -546,15 +582,18 @@ std::optional<Iv01Refusal> Tiv01_dm::saveProduct(bool applyChecks, bool acceptNo
     const QString item = t.field(kItem).asString();
     prepareRemoteQueue(m_connection);
     try {
-        Transaction transaction(m_connection);
+        // In a transaction of its own the store rows, components and remote-copy rows go
+        // without waiting: they are answered with the product's own row, which waits.
+        const Writes how = m_connection.writesOfNewTransaction();
+        Transaction transaction(m_connection, how);
         if (wasInsert && productExists(line, item))
             return textRefusal("iv01.productExists", Iv01Box::ItemCode);
-        writeStoreRows(line, item);
+        writeStoreRows(line, item, how);
         if (afterStoreRowsWritten)
             afterStoreRowsWritten();
-        writeComponents(line, item);
+        writeComponents(line, item, how);
         LogRemoteChange(m_connection, QStringLiteral("ivprod"), productKey(line, item),
-                        wasInsert ? RemoteNew : RemoteChanged);
+                        wasInsert ? RemoteNew : RemoteChanged, how);
         // The product's own row goes last: until it is posted the dataset keeps the edit, so
         // a failure of any statement leaves the product in edit as typed.
         t.post();

@@ -195,8 +195,10 @@ private:
     DeleteOutcome deleteProduct(const QString& line, const QString& item, QString* lockedBy);
     std::optional<Iv01Refusal> checks(bool acceptNoCostAccount);
     std::optional<Iv01Refusal> saveProduct(bool applyChecks, bool acceptNoCostAccount);
-    void writeStoreRows(const QString& line, const QString& item);
-    void writeComponents(const QString& line, const QString& item);
+    // The current product's stock rows, read into `rows`.
+    KeptRead storeRowsRead(QList<StoreListRow>& rows);
+    void writeStoreRows(const QString& line, const QString& item, Writes how);
+    void writeComponents(const QString& line, const QString& item, Writes how);
     bool storeExists(int store);
     bool storeInUse(const QString& line, const QString& item, int store);
 

@@ -94,49 +94,65 @@ std::vector<CommissionLine> commissionLines(Connection& company, const Commissio
 
     const QString line = s.line.isEmpty() ? QString() : inventory::padLineCode(s.line);
     std::vector<CommissionLine> out;
-    QSqlQuery q = company.exec(sql, params);
-    while (q.next()) {
-        const QString salesrep = withoutTrailingBlanks(q.value(1).toString());
-        const QString client = withoutTrailingBlanks(q.value(2).toString());
-        if (!inCommissionRange(salesrep, s.fromSalesrep, s.toSalesrep) ||
-            !inCommissionRange(client, s.fromClient, s.toClient))
-            continue;
-        const QString lineCode = q.value(5).toString();
-        const QString itemCode = withoutTrailingBlanks(q.value(6).toString());
-        if (!line.isEmpty() &&
-            (commissionBlank(lineCode) || inventory::padLineCode(lineCode) != line))
-            continue;
-        if (!inCommissionRange(itemCode, s.fromItem, s.toItem))
-            continue;
-        const Currency total = Currency::fromVariant(q.value(9));
-        const double shipped = q.value(8).toDouble();
-        if (commissionBlank(lineCode) && total.isZero() &&
-            (comments == CommentLines::DropWithoutTotal || shipped == 0))
-            continue;
-        CommissionLine l;
-        l.invoice = q.value(0).toString();
-        l.salesrep = salesrep;
-        l.client = client;
-        l.date = dateOf(q.value(3));
-        l.lineCode = commissionBlank(lineCode) ? QString() : lineCode;
-        l.itemCode = itemCode;
-        l.description = q.value(7).toString();
-        l.quantityShipped = shipped;
-        l.total = total;
-        l.rate = effectiveCommissionRate(q.value(10).toDouble(), q.value(4).toDouble());
-        if (!q.value(11).isNull()) {
-            l.currency = q.value(12).toInt();
-            const CommissionAmounts a =
-                commissionAmounts(rates, s.conversion, *l.currency, total, l.rate);
-            l.amount = a.amount;
-            l.commission = a.commission;
+    const auto readLines = [&](QSqlQuery& q) {
+        while (q.next()) {
+            const QString salesrep = withoutTrailingBlanks(q.value(1).toString());
+            const QString client = withoutTrailingBlanks(q.value(2).toString());
+            if (!inCommissionRange(salesrep, s.fromSalesrep, s.toSalesrep) ||
+                !inCommissionRange(client, s.fromClient, s.toClient))
+                continue;
+            const QString lineCode = q.value(5).toString();
+            const QString itemCode = withoutTrailingBlanks(q.value(6).toString());
+            if (!line.isEmpty() &&
+                (commissionBlank(lineCode) || inventory::padLineCode(lineCode) != line))
+                continue;
+            if (!inCommissionRange(itemCode, s.fromItem, s.toItem))
+                continue;
+            const Currency total = Currency::fromVariant(q.value(9));
+            const double shipped = q.value(8).toDouble();
+            if (commissionBlank(lineCode) && total.isZero() &&
+                (comments == CommentLines::DropWithoutTotal || shipped == 0))
+                continue;
+            CommissionLine l;
+            l.invoice = q.value(0).toString();
+            l.salesrep = salesrep;
+            l.client = client;
+            l.date = dateOf(q.value(3));
+            l.lineCode = commissionBlank(lineCode) ? QString() : lineCode;
+            l.itemCode = itemCode;
+            l.description = q.value(7).toString();
+            l.quantityShipped = shipped;
+            l.total = total;
+            l.rate = effectiveCommissionRate(q.value(10).toDouble(), q.value(4).toDouble());
+            if (!q.value(11).isNull()) {
+                l.currency = q.value(12).toInt();
+                const CommissionAmounts a =
+                    commissionAmounts(rates, s.conversion, *l.currency, total, l.rate);
+                l.amount = a.amount;
+                l.commission = a.commission;
+            }
+            if (!q.value(13).isNull()) {
+                l.salesrepName = q.value(14).toString();
+                l.salesrepInactive = q.value(15).isNull() ? QVariant(0) : q.value(15);
+            }
+            out.push_back(std::move(l));
         }
-        if (!q.value(13).isNull()) {
-            l.salesrepName = q.value(14).toString();
-            l.salesrepInactive = q.value(15).isNull() ? QVariant(0) : q.value(15);
-        }
-        out.push_back(std::move(l));
-    }
+    };
+    // The current invoices are those of the open months, read whole or nearly: their lines are
+    // hashed against their invoices, clients and salesreps whatever statistics the tables have
+    // (PostgreSQL, taking a table filled since its last statistics for a few rows, looked up
+    // the invoice, the client and the salesrep of each line through their indexes). The
+    // history keeps the planner's own choice: a few days of it are found through its indexes.
+    const Writes how = company.writesOfNewTransaction();
+    Transaction t(company, how);
+    const SqlDialect& dialect = company.dialect();
+    const QString plan = s.history ? QString() : dialect.planWithoutStatistics();
+    if (!plan.isEmpty())
+        company.execWrite(how, plan, {});
+    company.readTogether({{sql, params, readLines}});
+    if (!plan.isEmpty())
+        company.execWrite(how, dialect.joinsAsConfigured(), {});
+    t.commit();
     return out;
 }
 

@@ -166,6 +166,13 @@ StatisticsOutcome Trepair_dm::rebuildSalesStatistics(const QDate& firstDate) {
         targets << invoicing::statisticsTableLayout(t).name;
     Transaction held(m_company);
     holdTables(targets);
+    // Every line since the date is read: the lines are hashed against their invoices and
+    // clients whatever statistics the tables have (PostgreSQL, taking tables filled since their
+    // last statistics for a few rows, looked up the invoice and the client of each line through
+    // their indexes), and each insert of the rows is planned once.
+    const SqlDialect& dialect = m_company.dialect();
+    if (const QString plan = dialect.planWithoutStatistics(); !plan.isEmpty())
+        m_company.exec(plan);
     static const Source sources[] = {{"fahdra", "fadeta", "Fahdra", "Fadeta", false},
                                      {"fahdr", "fadet", "Fahdr", "Fadet", true}};
     const std::array<int, 13> periodOfMonth = periodsOfMonths(m_company);
@@ -214,6 +221,8 @@ StatisticsOutcome Trepair_dm::rebuildSalesStatistics(const QDate& firstDate) {
         }
     }
     outcome.invoicesWithoutPeriod = static_cast<int>(withoutPeriod.size());
+    if (const QString joins = dialect.joinsAsConfigured(); !joins.isEmpty())
+        m_company.exec(joins);
 
     const std::vector<Row>& rows = totals.rows();
     const double perRow = rows.empty() ? 0 : double(total) / double(rows.size());
