@@ -69,9 +69,46 @@ inline bool withoutServer(benchmark::State& state, bool postgres) {
     return false;
 }
 
+// Tells a `perf record --control fifo:CTL,ACK` run (ORVEL_BENCH_PERF_CTL="CTL,ACK") to
+// sample from enable() to disable() only: a profile of the measured spans, without the set-up.
+class PerfControl {
+public:
+    PerfControl() {
+        const QStringList fifos =
+            qEnvironmentVariable("ORVEL_BENCH_PERF_CTL").split(QLatin1Char(','));
+        if (fifos.size() != 2)
+            return;
+        m_ctl = std::fopen(qPrintable(fifos[0]), "w");
+        m_ack = std::fopen(qPrintable(fifos[1]), "r");
+    }
+    ~PerfControl() {
+        for (std::FILE* f : {m_ctl, m_ack})
+            if (f)
+                std::fclose(f);
+    }
+    PerfControl(const PerfControl&) = delete;
+    PerfControl& operator=(const PerfControl&) = delete;
+    void enable() { send("enable\n"); }
+    void disable() { send("disable\n"); }
+
+private:
+    // Each command waits for perf's acknowledgement, so the span starts sampled.
+    void send(const char* command) {
+        if (!m_ctl || !m_ack)
+            return;
+        std::fputs(command, m_ctl);
+        std::fflush(m_ctl);
+        char ack[16];
+        std::fgets(ack, sizeof ack, m_ack);
+    }
+    std::FILE* m_ctl = nullptr;
+    std::FILE* m_ack = nullptr;
+};
+
 // The statements and round trips of the measured postings, from start() to stop() (added up
 // over several spans), reported per posting as the counters "stmts" and "trips". With
-// ORVEL_BENCH_TALLY set, the statements run most often in the spans are printed too.
+// ORVEL_BENCH_TALLY set, the statements run most often in the spans are printed too; with
+// ORVEL_BENCH_PERF_CTL, a perf record run samples the spans only (PerfControl).
 class StatementMeter {
 public:
     StatementMeter() : m_tally(!qEnvironmentVariableIsEmpty("ORVEL_BENCH_TALLY")) {
@@ -79,10 +116,12 @@ public:
     }
     ~StatementMeter() { Connection::setTallyStatements(false); }
     void start() {
+        m_perf.enable();
         Connection::setTallyStatements(m_tally);
         m_from = Connection::statementCounts();
     }
     void stop() {
+        m_perf.disable();
         Connection::setTallyStatements(false);
         const StatementCounts d = Connection::statementCounts() - m_from;
         m_total.statements += d.statements;
@@ -106,6 +145,7 @@ public:
 
 private:
     bool m_tally;
+    PerfControl m_perf;
     StatementCounts m_from, m_total;
 };
 

@@ -488,7 +488,10 @@ public:
     bool bindsArrays() const override { return true; }
     QVariant arrayOf(const QVariantList& values) const override {
         // An array's text: every element quoted (its backslashes and quotes escaped) but null.
-        QString text(1, QLatin1Char('{'));
+        // Built character by character: a posting's arrays hold thousands of elements.
+        QString text;
+        text.reserve(values.size() * 12 + 2);
+        text += QLatin1Char('{');
         for (qsizetype k = 0; k < values.size(); ++k) {
             if (k)
                 text += QLatin1Char(',');
@@ -498,11 +501,16 @@ public:
                 text += QLatin1String("NULL");
                 continue;
             }
-            QString element = v.typeId() == QMetaType::QDate ? v.toDate().toString(Qt::ISODate)
-                                                              : v.toString();
-            element.replace(QLatin1Char('\\'), QLatin1String("\\\\"))
-                .replace(QLatin1Char('"'), QLatin1String("\\\""));
-            text += QLatin1Char('"') + element + QLatin1Char('"');
+            const QString element = v.typeId() == QMetaType::QDate
+                                        ? v.toDate().toString(Qt::ISODate)
+                                        : v.toString();
+            text += QLatin1Char('"');
+            for (const QChar c : element) {
+                if (c == QLatin1Char('\\') || c == QLatin1Char('"'))
+                    text += QLatin1Char('\\');
+                text += c;
+            }
+            text += QLatin1Char('"');
         }
         return text + QLatin1Char('}');
     }

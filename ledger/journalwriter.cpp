@@ -383,6 +383,38 @@ QString lineInsert(bool general) {
                                     "Tjld_description, Tjld_DescSort, Tjld_TaxPayment)");
 }
 
+// The script types of the columns headerInsert and lineInsert name, in their order.
+QStringList headerTypes(bool general) {
+    return general ? QStringList{"int", "TEXT", "DATE", "TEXT", "MONEY", "MONEY", "MEMO", "TEXT",
+                                 "DATE"}
+                   : QStringList{"int",   "int",   "TEXT", "DATE", "TEXT",
+                                 "MONEY", "MONEY", "MEMO", "TEXT", "DATE"};
+}
+
+QStringList lineTypes(bool general) {
+    return general ? QStringList{"int", "TEXT", "DATE", "int", "MONEY", "MONEY", "TEXT"}
+                   : QStringList{"int",   "int",   "TEXT", "DATE", "int",
+                                 "MONEY", "MONEY", "TEXT", "TEXT", "BIT"};
+}
+
+// `insertInto` ("INSERT INTO t (a, b)") of the rows given as one array a column, of the
+// columns' script `types`, in the arrays' order: "SELECT ... FROM unnest(...) WITH ORDINALITY
+// ... ORDER BY" the place, so the identities follow the rows as a list of VALUES gives them.
+QString arraysInsert(const SqlDialect& dialect, const QString& insertInto,
+                     const QStringList& types) {
+    QStringList arrays, names;
+    for (qsizetype c = 0; c < types.size(); ++c) {
+        const QString type = dialect.columnType(types[c], 0);
+        arrays << QStringLiteral("CAST(? AS %1[])")
+                      .arg(type.isEmpty() ? QStringLiteral("INTEGER") : type);
+        names << QStringLiteral("c%1").arg(c);
+    }
+    return insertInto + QStringLiteral(" SELECT %1 FROM unnest(%2) WITH ORDINALITY AS v(%1, "
+                                       "place) ORDER BY place")
+                            .arg(names.join(QStringLiteral(", ")),
+                                 arrays.join(QStringLiteral(", ")));
+}
+
 // `n` groups of `columns` marks: "(?, ?), (?, ?)".
 QString valueGroups(qsizetype n, qsizetype columns) {
     QString group = QStringLiteral("(?");
@@ -690,33 +722,71 @@ void JournalWriter::postEach(const std::vector<JournalEntry>& entries) {
     }
     // Consecutive entries of one journal share the statement of their lines, their headers
     // written before it in one statement: the database posts a statement's lines together (on
-    // PostgreSQL one balance update per account and period), so short entries cost a statement
-    // a few. A key taken writes no header, so the headers' row count is the check.
+    // PostgreSQL one balance update per account and period, one insert of the ledger lines),
+    // so short entries cost a statement a few. Where the dialect binds arrays the values go as
+    // one array a column, LinesPerArrayInsert lines a statement (a run's entries in one or a
+    // few); elsewhere as VALUES, RowsPerInsert rows at most. A key taken writes no header, so
+    // the headers' row count is the check.
+    const SqlDialect& dialect = m_company.dialect();
+    const bool arrays = dialect.bindsArrays();
+    const qsizetype perStatement = arrays ? LinesPerArrayInsert : Connection::RowsPerInsert;
     for (size_t from = 0; from < entries.size();) {
         const bool general = entries[from].isGeneral();
-        QVariantList headers;
+        QList<QVariantList> headers;
         QList<QVariantList> rows;
         size_t to = from;
         while (to < entries.size() && entries[to].isGeneral() == general &&
-               (to == from ||
-                rows.size() + qsizetype(lines[to].size()) <= Connection::RowsPerInsert)) {
-            headers += headerValues(entries[to], entryTotals(entries[to].lines));
+               (to == from || rows.size() + qsizetype(lines[to].size()) <= perStatement)) {
+            headers << headerValues(entries[to], entryTotals(entries[to].lines));
             rows += lineRows(entries[to], lines[to]);
             ++to;
         }
         const int n = int(to - from);
-        m_company.execWrite(how,
-                            headerInsert(general) + QStringLiteral(" VALUES ") +
-                                valueGroups(n, headers.size() / n) +
-                                QStringLiteral(" ON CONFLICT DO NOTHING"),
-                            headers, [n, refused = takenError(entries[from].key())](int written) {
-                                if (written != n)
-                                    throw refused;
-                            });
-        writeLineRows(general, rows, how);
+        const auto allWritten = [n, refused = takenError(entries[from].key())](int written) {
+            if (written != n)
+                throw refused;
+        };
+        if (arrays) {
+            m_company.execWrite(how,
+                                arraysInsert(dialect, headerInsert(general), headerTypes(general)) +
+                                    QStringLiteral(" ON CONFLICT DO NOTHING"),
+                                columnArrays(headers), allWritten);
+            m_company.execWrite(how, arraysInsert(dialect, lineInsert(general), lineTypes(general)),
+                                columnArrays(rows), [carried = int(rows.size())](int written) {
+                                    if (written != carried)
+                                        throw Error(QStringLiteral("Database error: %1 of %2 "
+                                                                   "journal lines written.")
+                                                        .arg(written)
+                                                        .arg(carried));
+                                });
+        } else {
+            QVariantList values;
+            for (const QVariantList& header : headers)
+                values += header;
+            m_company.execWrite(how,
+                                headerInsert(general) + QStringLiteral(" VALUES ") +
+                                    valueGroups(n, headers.front().size()) +
+                                    QStringLiteral(" ON CONFLICT DO NOTHING"),
+                                values, allWritten);
+            writeLineRows(general, rows, how);
+        }
         from = to;
     }
     t.commit();
+}
+
+QVariantList JournalWriter::columnArrays(const QList<QVariantList>& rows) const {
+    QVariantList arrays;
+    if (rows.isEmpty())
+        return arrays;
+    for (qsizetype c = 0; c < rows.front().size(); ++c) {
+        QVariantList column;
+        column.reserve(rows.size());
+        for (const QVariantList& row : rows)
+            column << m_company.bindable(row[c]);
+        arrays << m_company.dialect().arrayOf(column);
+    }
+    return arrays;
 }
 
 void JournalWriter::postAll(const std::vector<JournalEntry>& entries) {

@@ -226,6 +226,9 @@ public:
     // together first; the lines of consecutive entries of one journal go in one statement
     // (their headers before it). A refused entry throws before the first write.
     void postEach(const std::vector<JournalEntry>& entries);
+    // The most lines postEach gives one statement where the dialect binds arrays (an entry of
+    // more goes alone): the lines of a run of a few thousand entries in one statement.
+    static constexpr qsizetype LinesPerArrayInsert = 5000;
     // Writes several new entries in one transaction, as post writes each, several rows a
     // statement: the headers in the entries' order, then the lines entry by entry. A refused
     // entry throws before the first write; a key taken meanwhile refuses them all.
@@ -280,6 +283,9 @@ private:
     void writeLineRows(bool general, const QList<QVariantList>& rows, Writes how);
     QList<QVariantList> lineRows(const JournalEntry& entry,
                                  const std::vector<const JournalLine*>& lines) const;
+    // Rows of values (headerValues, lineRows) as one array a column, each value bound as the
+    // connection binds it (SqlDialect::arrayOf).
+    QVariantList columnArrays(const QList<QVariantList>& rows) const;
     void deleteLines(const EntryKey& key);
     // The lines (or the header) of one entry of the general or another journal.
     int deleteEntryRows(const EntryKey& key, bool lines);

@@ -420,8 +420,11 @@ TEST_F(JournalWriterTest, EntriesPostedTogetherLeaveTheLedgerAsEachPostedAlone) 
                 const Currency amount =
                     Currency::fromText(QStringLiteral("%1.%2").arg(i + l + 1).arg(
                         (7 * i + l) % 100, 2, 10, QLatin1Char('0')));
+                // One description of each entry with the characters an array's text escapes.
                 lines.push_back({l % 2 ? 4010 : 1000, amount, Currency(),
-                                 QStringLiteral("line %1").arg(l), std::nullopt, false});
+                                 l == 1 ? QStringLiteral("line \"1\" {a,b} \\ NULL")
+                                        : QStringLiteral("line %1").arg(l),
+                                 std::nullopt, false});
                 total += amount;
             }
             lines.push_back(
