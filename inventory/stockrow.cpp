@@ -519,8 +519,7 @@ const QString& onOrderIncrement() {
 bool addToOnOrder(Connection& company, const QString& lineCode, const QString& itemCode, int store,
                   double onOrder, double ordered) {
     return company.execPrepared(onOrderIncrement(), {onOrder, ordered, ordered,
-                                                     padLineCode(lineCode), itemCode,
-                                                     store}) > 0;
+                                                     padLineCode(lineCode), itemCode, store}) > 0;
 }
 
 void addToOnOrder(Connection& company, const QString& lineCode, const QString& itemCode, int store,

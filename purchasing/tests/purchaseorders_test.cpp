@@ -241,7 +241,8 @@ TEST_F(PurchaseOrderTest, WithoutTheRemoteCopyEveryStockRowOfAnOrderMovesByItsLi
     EXPECT_EQ(stock("Ivinv_on_order", "P1"), 5);
     EXPECT_EQ(stock("Ivinv_on_order", "P2"), 3.25);
     EXPECT_EQ(stock("Ivinv_ytd_purch", "P1"), 4);
-    company.exec("UPDATE ivinv SET Ivinv_on_order = Ivinv_on_order - 1 WHERE Ivinv_item_code = 'P1'");
+    company.exec(
+        "UPDATE ivinv SET Ivinv_on_order = Ivinv_on_order - 1 WHERE Ivinv_item_code = 'P1'");
     EXPECT_TRUE(invariants());
 }
 
