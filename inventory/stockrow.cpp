@@ -1,6 +1,7 @@
 #include "inventory/stockrow.h"
 
 #include "foundation/connection.h"
+#include "foundation/dialect.h"
 #include "inventory/productkey.h"
 #include "platform/error.h"
 #include "platform/texts.h"
@@ -497,26 +498,78 @@ namespace {
 
 // Increments in the database hold the row until the commit (no read-modify-write to lose
 // another session's change); the sums are rounded to six decimals on both engines.
-const char* const OnOrderIncrement =
-    "UPDATE ivinv SET "
-    "Ivinv_on_order = ROUND(CAST(COALESCE(Ivinv_on_order, 0) + ? AS NUMERIC), 6), "
-    "Ivinv_mth_purch = ROUND(CAST(COALESCE(Ivinv_mth_purch, 0) + ? AS NUMERIC), 6), "
-    "Ivinv_ytd_purch = ROUND(CAST(COALESCE(Ivinv_ytd_purch, 0) + ? AS NUMERIC), 6) "
-    "WHERE Ivinv_Line_Code = ? AND Ivinv_item_code = ? AND Ivinv_store = ?";
+QString onOrderIncrements(const QString& onOrder, const QString& ordered) {
+    return QStringLiteral(
+               "Ivinv_on_order = ROUND(CAST(COALESCE(Ivinv_on_order, 0) + %1 AS NUMERIC), 6), "
+               "Ivinv_mth_purch = ROUND(CAST(COALESCE(Ivinv_mth_purch, 0) + %2 AS NUMERIC), 6), "
+               "Ivinv_ytd_purch = ROUND(CAST(COALESCE(Ivinv_ytd_purch, 0) + %2 AS NUMERIC), 6) ")
+        .arg(onOrder, ordered);
+}
+
+const QString& onOrderIncrement() {
+    static const QString sql = QStringLiteral("UPDATE ivinv SET ") +
+                               onOrderIncrements(QStringLiteral("?"), QStringLiteral("?")) +
+                               QStringLiteral("WHERE Ivinv_Line_Code = ? AND Ivinv_item_code = "
+                                              "? AND Ivinv_store = ?");
+    return sql;
+}
 
 } // namespace
 
 bool addToOnOrder(Connection& company, const QString& lineCode, const QString& itemCode, int store,
                   double onOrder, double ordered) {
-    return company.execPrepared(QLatin1String(OnOrderIncrement),
-                                {onOrder, ordered, ordered, padLineCode(lineCode), itemCode,
-                                 store}) > 0;
+    return company.execPrepared(onOrderIncrement(), {onOrder, ordered, ordered,
+                                                     padLineCode(lineCode), itemCode, store}) > 0;
 }
 
 void addToOnOrder(Connection& company, const QString& lineCode, const QString& itemCode, int store,
                   double onOrder, double ordered, Writes how) {
-    company.execWrite(how, QLatin1String(OnOrderIncrement),
+    company.execWrite(how, onOrderIncrement(),
                       {onOrder, ordered, ordered, padLineCode(lineCode), itemCode, store});
+}
+
+void addToOnOrder(Connection& company, const std::vector<OnOrderMove>& moves, Writes how) {
+    const SqlDialect& dialect = company.dialect();
+    QSet<QString> rows;
+    for (const OnOrderMove& m : moves)
+        rows.insert(stockRowKey(m.store, padLineCode(m.lineCode), m.itemCode).toCaseFolded());
+    // Two moves of one row (keys differing in case only) go one at a time, each adding.
+    if (!dialect.bindsArrays() || moves.size() < 2 || size_t(rows.size()) != moves.size()) {
+        for (const OnOrderMove& m : moves)
+            addToOnOrder(company, m.lineCode, m.itemCode, m.store, m.onOrder, m.ordered, how);
+        return;
+    }
+    QVariantList lines, items, stores, onOrders, ordereds;
+    for (const OnOrderMove& m : moves) {
+        lines << padLineCode(m.lineCode);
+        items << m.itemCode;
+        stores << m.store;
+        onOrders << m.onOrder;
+        ordereds << m.ordered;
+    }
+    const QString text = dialect.columnType(QStringLiteral("TEXT"), 0);
+    const QString number = dialect.columnType(QStringLiteral("FLOAT"), 0);
+    // The rows are taken in the order of `moves` by one statement, then incremented by one
+    // statement: the same rows held in the same order as one increment a row.
+    company.execWrite(
+        how,
+        QStringLiteral("SELECT 1 FROM ivinv i JOIN unnest(CAST(? AS %1[]), CAST(? AS %1[]), "
+                       "CAST(? AS INTEGER[])) WITH ORDINALITY AS k(line, item, store, place) "
+                       "ON i.Ivinv_Line_Code = k.line AND i.Ivinv_item_code = k.item AND "
+                       "i.Ivinv_store = k.store ORDER BY k.place FOR UPDATE OF i")
+            .arg(text),
+        {dialect.arrayOf(lines), dialect.arrayOf(items), dialect.arrayOf(stores)});
+    company.execWrite(
+        how,
+        QStringLiteral("UPDATE ivinv SET ") +
+            onOrderIncrements(QStringLiteral("k.on_order"), QStringLiteral("k.ordered")) +
+            QStringLiteral("FROM unnest(CAST(? AS %1[]), CAST(? AS %1[]), CAST(? AS INTEGER[]), "
+                           "CAST(? AS %2[]), CAST(? AS %2[])) AS k(line, item, store, on_order, "
+                           "ordered) WHERE Ivinv_Line_Code = k.line AND Ivinv_item_code = k.item "
+                           "AND Ivinv_store = k.store")
+                .arg(text, number),
+        {dialect.arrayOf(lines), dialect.arrayOf(items), dialect.arrayOf(stores),
+         dialect.arrayOf(onOrders), dialect.arrayOf(ordereds)});
 }
 
 std::optional<int> typedStore(const QString& text) {

@@ -180,6 +180,15 @@ bool addToOnOrder(Connection& company, const QString& lineCode, const QString& i
 // The same increment sent as `how` says, where the caller needs no answer.
 void addToOnOrder(Connection& company, const QString& lineCode, const QString& itemCode, int store,
                   double onOrder, double ordered, Writes how);
+// Such increments of several stock rows, sent as `how` says, the rows taken in the order
+// given: where the engine binds arrays, one statement takes them all in that order and one
+// adds to them; elsewhere one increment a row.
+struct OnOrderMove {
+    QString lineCode, itemCode;
+    int store = 0;
+    double onOrder = 0, ordered = 0;
+};
+void addToOnOrder(Connection& company, const std::vector<OnOrderMove>& moves, Writes how);
 
 // The store typed in a list's store box: none when empty; throws orvel::Error (in the
 // session's language) when it is not a number.

@@ -4,6 +4,7 @@
 #include "foundation/connection.h"
 #include "foundation/dialect.h"
 #include "foundation/periods.h"
+#include "foundation/readswithoutstatistics.h"
 #include "foundation/rowcolumns.h"
 #include "inventory/productkey.h"
 
@@ -232,6 +233,9 @@ BackOrderOutcome allocateBackOrders(Connection& company, const BackOrderSelectio
 }
 
 std::vector<BackOrderRow> backOrderLines(Connection& company) {
+    // The marks were written by the allocation just before, on lines the server may hold no
+    // statistics of: PostgreSQL then looped through 25,000 lines (144 ms against 30 ms hashed).
+    ReadsWithoutStatistics unplanned(company);
     QSqlQuery q = company.exec(QStringLiteral(
         "SELECT Fadet_line_code, Fadet_item_code, Fadet_desc, Cli_name, Fadet_invoice, "
         "Fahdr_date, Fadet_qty_order, Ivinv_qty1, Ivinv_qty2, Ivinv_qty3, Ivinv_qty4, "
@@ -250,6 +254,8 @@ std::vector<BackOrderRow> backOrderLines(Connection& company) {
             r.inStock += q.value(i).toDouble();
         rows.emplace_back(q.value(12).toLongLong(), std::move(r));
     }
+    q.finish();
+    unplanned.commit();
     std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) {
         if (const int c =
                 QString::compare(a.second.clientName, b.second.clientName, Qt::CaseInsensitive))

@@ -3,6 +3,7 @@
 #include "foundation/connection.h"
 #include "foundation/dialect.h"
 #include "foundation/locks.h"
+#include "foundation/readswithoutstatistics.h"
 #include "foundation/remotequeue.h"
 #include "foundation/yearlists.h"
 #include "inventory/linepricing.h"
@@ -123,8 +124,12 @@ QList<CreatedOrder> AutomaticPurchaseOrders::run(const AutoOrderRun& run,
         return m_company.scalar("SELECT COALESCE(Ivctrl_po_number, 0) FROM ivctrl" + hold)
             .toLongLong();
     };
+    // The plan's reads join the products and their stock rows, which a company's first days
+    // fill faster than the server gathers their statistics: planned without them, hashed.
+    ReadsWithoutStatistics unplanned(m_company);
     const qint64 counterAtPlan = counter({});
     QList<Planned> planned = plan();
+    unplanned.commit();
     if (planned.isEmpty())
         return {};
 

@@ -269,18 +269,19 @@ void PurchaseOrderPosting::RemoveOnOrder(const QString& lineCode, const QString&
 }
 
 void PurchaseOrderPosting::writeStockMoves() {
+    std::vector<inventory::OnOrderMove> moves;
     for (const auto& [key, m] : m_moves) {
         if (std::abs(m.onOrder) < 1e-9 && std::abs(m.ordered) < 1e-9)
             continue; // a line accepted unchanged
         // Its remote-copy row only where the stock row was there, which then waits for the
         // count.
         if (!remoteQueueActive())
-            inventory::addToOnOrder(m_company, m.lineCode, m.itemCode, m.store, m.onOrder,
-                                    m.ordered, m_writes);
+            moves.push_back({m.lineCode, m.itemCode, m.store, m.onOrder, m.ordered});
         else if (inventory::addToOnOrder(m_company, m.lineCode, m.itemCode, m.store, m.onOrder,
                                          m.ordered))
             LogRemoteChange(m_company, QStringLiteral("ivinv"), key, RemoteChanged, m_writes);
     }
+    inventory::addToOnOrder(m_company, moves, m_writes);
     m_moves.clear();
 }
 

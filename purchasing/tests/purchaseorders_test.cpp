@@ -208,6 +208,44 @@ TEST_F(PurchaseOrderTest, FractionalQuantitiesAddUpWithoutResidue) {
     EXPECT_EQ(stock("Ivinv_ytd_purch", "P1"), 0.3);
 }
 
+// Without the remote copy an order's stock rows are taken and moved together: every row moves
+// by its own lines, two lines whose codes differ in case only move their one row twice, a
+// product without a stock row moves nothing, and a recalled order takes its lines off.
+TEST_F(PurchaseOrderTest, WithoutTheRemoteCopyEveryStockRowOfAnOrderMovesByItsLines) {
+    session.module.RemoteCopyOn = false;
+    product("P1", 1);
+    product("P2");
+    product("P3");
+    product("P4", 0, true);
+    PurchaseOrder o = order();
+    o.lines << line(1, "P2", 3, 2.0) << line(2, "P1", 4, 1.0) << line(3, "p3", 2, 1.0)
+            << line(4, "P3", 5, 1.0) << line(5, "P9", 6, 1.0);
+    posting.PostPurchaseOrder(o);
+    PurchaseOrder other = order();
+    other.lines << line(1, "P4", 1.5, 1.0) << line(2, "P2", 0.25, 1.0) << line(3, "P1", 2, 1.0);
+    const QString n = posting.PostPurchaseOrder(other);
+    const struct {
+        const char* item;
+        double onOrder, ordered;
+    } rows[] = {{"P1", 7, 6}, {"P2", 3.25, 3.25}, {"P3", 7, 7}, {"P4", 1.5, 1.5}};
+    for (const auto& r : rows) {
+        EXPECT_EQ(stock("Ivinv_on_order", r.item), r.onOrder) << r.item;
+        EXPECT_EQ(stock("Ivinv_mth_purch", r.item), r.ordered) << r.item;
+        EXPECT_EQ(stock("Ivinv_ytd_purch", r.item), r.ordered) << r.item;
+    }
+    EXPECT_EQ(stock("Ivinv_on_order", "P4", 2), 0);
+    std::optional<PurchaseOrder> recalled = readPurchaseOrder(company, n);
+    ASSERT_TRUE(recalled);
+    recalled->lines.removeLast();
+    posting.PostPurchaseOrder(*recalled);
+    EXPECT_EQ(stock("Ivinv_on_order", "P1"), 5);
+    EXPECT_EQ(stock("Ivinv_on_order", "P2"), 3.25);
+    EXPECT_EQ(stock("Ivinv_ytd_purch", "P1"), 4);
+    company.exec(
+        "UPDATE ivinv SET Ivinv_on_order = Ivinv_on_order - 1 WHERE Ivinv_item_code = 'P1'");
+    EXPECT_TRUE(invariants());
+}
+
 TEST_F(PurchaseOrderTest, AProductWithoutAStockRowInTheStorePostsWithoutStockChange) {
     product("P1");
     PurchaseOrder o = order(2);
