@@ -605,6 +605,7 @@ struct PgKept {
 struct PgPending {
     QString sql;
     std::function<void(int)> check;
+    bool flushed = false; // the server was asked to send the answers up to it once it is done
 };
 
 struct PgStatements {
@@ -764,6 +765,10 @@ void pgAnswerPending(PgStatements& k) {
     const auto lastChecked = std::find_if(k.pending.rbegin(), k.pending.rend(),
                                           [](const PgPending& p) { return bool(p.check); });
     const auto through = lastChecked.base();
+    if (through != k.pending.begin() && !std::prev(through)->flushed) {
+        PQsendFlushRequest(k.handle);
+        PQflush(k.handle);
+    }
     std::vector<PgPending> pending(std::make_move_iterator(k.pending.begin()),
                                    std::make_move_iterator(through));
     k.pending.erase(k.pending.begin(), through);
@@ -838,7 +843,7 @@ bool pgParams(Connection& c, const QVariantList& values, std::vector<QByteArray>
 // the text itself (numbered, with its values in `params`). The caller reads the answer or queues it
 // as pending.
 bool pgSend(PgStatements& k, const char* name, const std::vector<const char*>& params,
-            const QString& sql, bool prepared, bool answerAtOnce = false) {
+            const QString& sql, bool prepared) {
     PGconn* handle = k.handle;
     if (k.pending.empty() && PQpipelineStatus(handle) == PQ_PIPELINE_OFF &&
         PQenterPipelineMode(handle) != 1)
@@ -858,10 +863,7 @@ bool pgSend(PgStatements& k, const char* name, const std::vector<const char*>& p
         }
         pgFail(handle, nullptr, sql);
     }
-    // The server starts on it while the program goes on; asked, it sends the answer once done
-    // instead of at the next sync.
-    if (answerAtOnce)
-        PQsendFlushRequest(handle);
+    // The server starts on it while the program goes on.
     PQflush(handle);
     return true;
 }
@@ -869,11 +871,17 @@ bool pgSend(PgStatements& k, const char* name, const std::vector<const char*>& p
 // pgSend of a write whose answer waits among the pending ones.
 bool pgSendDeferred(PgStatements& k, const char* name, const std::vector<const char*>& params,
                     const QString& sql, std::function<void(int)>& check, bool prepared) {
-    // A checked write's answer is sent by the server as soon as the write is done, with every
-    // answer before it: the commit then finds them waiting (see pgAnswerPending). The answers
-    // of the others come with the next sync: the server sends no message a write alone.
-    const bool answerAtOnce = bool(check);
-    if (!pgSend(k, name, params, sql, prepared, answerAtOnce))
+    // The answers of checked writes are sent by the server as soon as the last of a run of
+    // them is done (a flush request before the first unchecked write after them), with every
+    // answer before: the commit then finds them waiting (see pgAnswerPending). A run that a
+    // read ends needs none (its sync sends them). The answers of the others come with the next
+    // sync: the server sends no message a write alone, and each message it sends wakes the
+    // program.
+    if (!check && !k.pending.empty() && k.pending.back().check && !k.pending.back().flushed) {
+        PQsendFlushRequest(k.handle);
+        k.pending.back().flushed = true;
+    }
+    if (!pgSend(k, name, params, sql, prepared))
         return false;
     k.pending.push_back({sql, std::move(check)});
     return true;

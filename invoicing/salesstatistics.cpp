@@ -331,20 +331,23 @@ std::vector<bool> SalesStatistics::updateRows(Connection& company,
 void SalesStatistics::writeUnderLocks(Connection& company, const StatisticsDocument& doc,
                                       const std::vector<KeptRead>& along) {
     // Every row is taken under the lock of its key before it is looked for, table by table in
-    // the order of the tables, each table's rows in the order of their keys (a table's locks
-    // in one statement), then moved by its update: two sessions take the locks they share in
-    // one order, and a row only under its lock. Under the locks no other session creates the
-    // rows, so the updates of every table are answered in one round trip and the rows they
-    // found missing are inserted after, a table's in one statement; rows whose keys may be one
-    // row to the engine go one at a time, so the second finds the row the first made.
+    // the order of the tables, each table's rows in the order of their keys (the locks of all
+    // tables in one statement), then moved by its update: two sessions take the locks they
+    // share in one order, and a row only under its lock. Under the locks no other session
+    // creates the rows, so the updates of every table are answered in one round trip and the
+    // rows they found missing are inserted after, a table's in one statement; rows whose keys
+    // may be one row to the engine go one at a time, so the second finds the row the first
+    // made.
     std::vector<std::vector<const Row*>> rows;
-    std::vector<std::shared_ptr<std::vector<bool>>> moved;
+    std::vector<const Row*> lockOrder;
     for (StatisticsTable table : m_tables) {
         rows.push_back(rowsInKeyOrder(table));
-        if (!rows.back().empty())
-            takeLocks(company, table, rows.back());
-        moved.push_back(sendUpdates(company, rows.back(), doc));
+        lockOrder.insert(lockOrder.end(), rows.back().begin(), rows.back().end());
     }
+    takeLocks(company, lockOrder);
+    std::vector<std::shared_ptr<std::vector<bool>>> moved;
+    for (const std::vector<const Row*>& tableRows : rows)
+        moved.push_back(sendUpdates(company, tableRows, doc));
     if (along.empty())
         company.collectDeferred();
     else
@@ -361,14 +364,13 @@ bool SalesStatistics::anyKeysMayCoincide(const std::vector<const Row*>& rows) {
     return false;
 }
 
-void SalesStatistics::takeLocks(Connection& company, StatisticsTable table,
-                                const std::vector<const Row*>& rows) {
-    const QString name = QLatin1String(layoutOf(table).name);
+void SalesStatistics::takeLocks(Connection& company, const std::vector<const Row*>& rows) {
     for (size_t from = 0; from < rows.size(); from += RowsPerStatement) {
         const size_t to = std::min(rows.size(), from + RowsPerStatement);
         QVariantList locks;
         for (size_t i = from; i < to; ++i)
-            locks << StatisticsRowLockClass << rowLockKey(name, rows[i]->key);
+            locks << StatisticsRowLockClass
+                  << rowLockKey(QLatin1String(layoutOf(rows[i]->table).name), rows[i]->key);
         company.execDeferred(company.dialect().transactionLocks(int(to - from)), locks);
     }
 }
@@ -444,8 +446,8 @@ void SalesStatistics::takeBack(Connection& company, int bucket) {
     for (StatisticsTable table : m_tables) {
         const std::vector<const Row*> rows = rowsInKeyOrder(table);
         // Under the locks of the rows' keys, as a write of them takes them.
-        if (locks && !rows.empty())
-            takeLocks(company, table, rows);
+        if (locks)
+            takeLocks(company, rows);
         for (const Row* row : rows) {
             const Row& r = *row;
             const TableLayout& layout = layoutOf(r.table);

@@ -112,9 +112,8 @@ private:
     static void insertMissing(Connection& company, StatisticsTable table,
                               const std::vector<const Row*>& rows, std::vector<bool> existed,
                               const StatisticsDocument& doc);
-    // The locks of the keys of a table's rows, in their order, in one statement.
-    static void takeLocks(Connection& company, StatisticsTable table,
-                          const std::vector<const Row*>& rows);
+    // The locks of the keys of the rows, in their order, up to 50 a statement.
+    static void takeLocks(Connection& company, const std::vector<const Row*>& rows);
     // Whether two of a table's rows might be one row to some engine.
     static bool anyKeysMayCoincide(const std::vector<const Row*>& rows);
     // One row by itself (update; for a new row an insert); whether it existed.
