@@ -1773,6 +1773,18 @@ void Connection::executeBatch(const QString& sql) {
     dialect().executeBatch(db, dialect().expandTokens(sql));
 }
 
+void Connection::executeBatches(const QStringList& texts) {
+    QSqlDatabase db = database();
+    QStringList expanded;
+    expanded.reserve(texts.size());
+    for (const QString& text : texts)
+        expanded << dialect().expandTokens(text);
+    // Each on lines of its own, so that a line comment ends before the next one.
+    const QString sql = expanded.join(QStringLiteral("\n;\n"));
+    count(sql, 1);
+    dialect().executeBatch(db, sql);
+}
+
 bool Connection::tableExists(const QString& table) {
     return scalar(dialect().tableExistsQuery(), {table}).isValid();
 }

@@ -172,6 +172,8 @@ public:
     std::unique_ptr<RowReader> readRows(const QString& sql, const QVariantList& params = {});
     // A text of several statements with script tokens expanded (no parameters).
     void executeBatch(const QString& sql);
+    // Such texts, each expanded on its own, run as one text: one round trip to a server.
+    void executeBatches(const QStringList& texts);
     bool tableExists(const QString& table);
     void truncateTable(const QString& table);
 

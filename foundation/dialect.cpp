@@ -296,7 +296,12 @@ public:
     QString holdTablesAgainstWriters(const QStringList&) const override { return {}; }
     QString planWithoutStatistics() const override { return {}; }
     QString joinsAsConfigured() const override { return {}; }
+    QString indexesBuiltAlone() const override { return {}; }
     void followIdentity(Connection&, const QString&) const override {}
+    void fillTable(Connection&, const QString&, const QString&,
+                   const std::function<void(const QStringList&)>& fill) const override {
+        fill({});
+    }
 };
 
 // Whether the schema bound to it exists (a program database on PostgreSQL) and the user may
@@ -636,6 +641,9 @@ public:
         return QStringLiteral("SELECT set_config(name, reset_val, true) FROM pg_settings WHERE "
                               "name IN ('enable_mergejoin', 'enable_nestloop')");
     }
+    QString indexesBuiltAlone() const override {
+        return QStringLiteral("SELECT set_config('max_parallel_maintenance_workers', '0', true)");
+    }
     void followIdentity(Connection& c, const QString& table) const override {
         if (!isSafeIdentifier(table))
             throw Error(msg("common.invalidTableName").arg(table));
@@ -645,6 +653,48 @@ public:
                                       "COALESCE((SELECT MAX(%1) FROM %2), 0) + 1, false)")
                            .arg(column.name, table),
                        {table.toLower(), column.name.toLower()});
+    }
+    void fillTable(Connection& c, const QString& table, const QString& source,
+                   const std::function<void(const QStringList&)>& fill) const override {
+        // The indexes of the table no constraint owns (a primary key stays), the unique ones
+        // first, each with its definition as the server gives it back and, where it indexes
+        // plain columns, their names; none when the source's rows take less than 256 kB
+        // (about a thousand clients: dropping and making the indexes again would cost more
+        // than it saves).
+        QSqlQuery& q = c.queryPrepared(
+            QStringLiteral(
+                "SELECT CAST(CAST(i.indexrelid AS regclass) AS text), "
+                "pg_get_indexdef(i.indexrelid), CASE WHEN i.indexprs IS NULL AND 0 <> ALL "
+                "(i.indkey) THEN (SELECT string_agg(quote_ident(a.attname), ', ' ORDER BY k.n) "
+                "FROM unnest(i.indkey) WITH ORDINALITY k(attnum, n) JOIN pg_attribute a ON "
+                "a.attrelid = i.indrelid AND a.attnum = k.attnum WHERE k.n <= i.indnkeyatts) "
+                "END FROM pg_index i JOIN pg_class x ON x.oid = i.indexrelid "
+                "WHERE i.indrelid = to_regclass(CAST(? AS text)) "
+                "AND NOT EXISTS (SELECT 1 FROM pg_constraint k WHERE k.conindid = i.indexrelid) "
+                "AND pg_relation_size(to_regclass(CAST(? AS text))) >= 262144 "
+                "ORDER BY NOT i.indisunique, x.relname"),
+            {table.toLower(), source.toLower()});
+        QStringList names, definitions, order;
+        while (q.next()) {
+            names << q.value(0).toString();
+            definitions << q.value(1).toString();
+            if (names.size() == 1 && !q.value(2).isNull())
+                order = q.value(2).toString().split(QStringLiteral(", "));
+        }
+        q.finish();
+        if (names.isEmpty()) {
+            fill({});
+            return;
+        }
+        // The rows read in the order of the source's own index of those columns, not sorted
+        // (the sort compares as the index would, as many times as inserting did); the
+        // planner, without the source's statistics, preferred to sort.
+        c.exec(QStringLiteral("DROP INDEX ") + names.join(QStringLiteral(", ")) +
+               QStringLiteral("; SELECT set_config('enable_sort', 'off', true)"));
+        fill(order);
+        c.exec(QStringLiteral("SELECT set_config(name, reset_val, true) FROM pg_settings WHERE "
+                              "name = 'enable_sort';\n") +
+               definitions.join(QStringLiteral(";\n")));
     }
 };
 

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -211,10 +212,24 @@ public:
     // planner does without statistics (SQLite).
     virtual QString planWithoutStatistics() const = 0;
     virtual QString joinsAsConfigured() const = 0;
+    // A statement (its answer of no use) after which the indexes the transaction makes are
+    // built by its own process alone, until the transaction ends: a database being made
+    // builds hundreds over empty tables, and weighing helper processes for each cost the
+    // server more than the build (PostgreSQL). Empty where no helpers are weighed (SQLite).
+    virtual QString indexesBuiltAlone() const = 0;
     // After rows were inserted into `table` with their numbered-by-the-database column given
     // (a copy keeping the numbers), the next number the database gives follows the highest
     // there. SQLite's AUTOINCREMENT does so by itself; a PostgreSQL identity is set forward.
     virtual void followIdentity(Connection& c, const QString& table) const = 0;
+    // Fills `table`, empty, from `source` (a table of another catalog, as tableInCatalog names
+    // it) by `fill`, which writes its rows in the order of the columns it is given (any order
+    // when none). Where keeping an index up to date row by row costs far more than building it
+    // once over sorted rows (PostgreSQL: each key inserted into a case-insensitive text index
+    // is compared a dozen times, both sides lower-cased each time) and the source is large, the
+    // table's indexes that carry no constraint are dropped first and made again as they were
+    // once `fill` is done, the rows written in the order of the first (a unique one first).
+    virtual void fillTable(Connection& c, const QString& table, const QString& source,
+                           const std::function<void(const QStringList& order)>& fill) const = 0;
 };
 
 // The SQLite file of a catalog: "<data source>/<catalog lower-cased>.db".

@@ -506,29 +506,19 @@ QStringList languageTables() {
     return tables;
 }
 
-void createDatabaseFromScripts(Connection& system, const QString& sqlFolder, SchemaDatabase which,
-                               int company, const SchemaProgress& progress) {
-    const QString systemString = system.connectionString();
-    QString target = systemString;
-    QList<ScriptSubstitution> substitutions;
-    if (which == SchemaDatabase::Language) {
-        target = languageConnectionString(systemString);
-        substitutions << catalogSubstitution(QStringLiteral("Languages"));
-    } else if (which != SchemaDatabase::System) {
-        if (company <= 0)
-            throw Error(msg("schemascripts.invalidCompanyNumber").arg(company));
-        target = companyConnectionString(systemString, company);
-        substitutions << catalogSubstitution(QStringLiteral("vorn") + QString::number(company));
-    }
+namespace {
+
+// The scripts of a database after its database script, and its version stamp, in one
+// transaction of `db`: gathered into one text or sent a batch at a time.
+void runSchemaScripts(Connection& db, const QString& sqlFolder, SchemaDatabase which,
+                      const QList<ScriptSubstitution>& substitutions, bool together,
+                      const SchemaProgress& progress) {
     const QDir folder(sqlFolder);
-
-    Connection creator(target);
-    ScriptRunner(creator).run(folder.filePath(QStringLiteral("Torvanik.Database.txt")),
-                              substitutions, ScriptSeparator::Blank);
-
-    Connection db(target);
     Transaction transaction(db);
+    if (const QString alone = db.dialect().indexesBuiltAlone(); !alone.isEmpty())
+        db.exec(alone);
     ScriptRunner runner(db);
+    runner.setGathering(together);
     if (which == SchemaDatabase::Language) {
         // The scripts run on the language database's own connection: a SQLite file cannot
         // reach another one by name as the server's databases could.
@@ -551,9 +541,44 @@ void createDatabaseFromScripts(Connection& system, const QString& sqlFolder, Sch
             runner.run(folder.filePath(scripts[i]), substitutions);
         }
     }
+    runner.flush();
     // Made by this program: at its schema version, with no step to run.
     stampSchemaVersion(db, which, sqlFolder);
     transaction.commit();
+}
+
+} // namespace
+
+void createDatabaseFromScripts(Connection& system, const QString& sqlFolder, SchemaDatabase which,
+                               int company, const SchemaProgress& progress) {
+    const QString systemString = system.connectionString();
+    QString target = systemString;
+    QList<ScriptSubstitution> substitutions;
+    if (which == SchemaDatabase::Language) {
+        target = languageConnectionString(systemString);
+        substitutions << catalogSubstitution(QStringLiteral("Languages"));
+    } else if (which != SchemaDatabase::System) {
+        if (company <= 0)
+            throw Error(msg("schemascripts.invalidCompanyNumber").arg(company));
+        target = companyConnectionString(systemString, company);
+        substitutions << catalogSubstitution(QStringLiteral("vorn") + QString::number(company));
+    }
+    const QDir folder(sqlFolder);
+
+    Connection creator(target);
+    ScriptRunner(creator).run(folder.filePath(QStringLiteral("Torvanik.Database.txt")),
+                              substitutions, ScriptSeparator::Blank);
+
+    Connection db(target);
+    // The batches of all the scripts go together (one round trip to a server, where a batch a
+    // round trip made the database's making wait for 450 answers); a refusal names no batch,
+    // so the scripts then run again, in a new transaction, one batch at a time, and the batch
+    // refused is named as it was.
+    try {
+        runSchemaScripts(db, sqlFolder, which, substitutions, true, progress);
+    } catch (const Error&) {
+        runSchemaScripts(db, sqlFolder, which, substitutions, false, {});
+    }
 }
 
 void withJournalPurge(Connection& connection, const std::function<void()>& work) {

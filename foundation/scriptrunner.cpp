@@ -11,6 +11,8 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <utility>
+
 namespace orvel {
 
 namespace {} // namespace
@@ -88,6 +90,7 @@ void ScriptRunner::execute(const ScriptBatch& batch) {
         QRegularExpression::CaseInsensitiveOption);
     const auto m = createDb.match(batch.text);
     if (m.hasMatch()) {
+        flush();
         ConnectionString cs = m_connection.parsed();
         cs.set(QStringLiteral("Initial Catalog"), m.captured(1));
         Connection::createCatalog(cs.toString());
@@ -99,12 +102,23 @@ void ScriptRunner::execute(const ScriptBatch& batch) {
         QRegularExpression::CaseInsensitiveOption);
     const auto load = loadTable.match(batch.text);
     if (load.hasMatch()) {
+        flush();
         loadTableFromFile(m_connection, load.captured(1), load.captured(2));
         return;
     }
     if (batch.text.trimmed().isEmpty())
         return;
-    m_connection.executeBatch(batch.text);
+    if (m_gathering)
+        m_gathered << batch.text;
+    else
+        m_connection.executeBatch(batch.text);
+}
+
+void ScriptRunner::flush() {
+    if (m_gathered.isEmpty())
+        return;
+    const QStringList batches = std::exchange(m_gathered, {});
+    m_connection.executeBatches(batches);
 }
 
 void ScriptRunner::runBatches(const QList<ScriptBatch>& batches, const QString& file) {

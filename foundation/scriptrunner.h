@@ -61,6 +61,15 @@ public:
     QStringList runBulk(const QString& path, const QList<ScriptSubstitution>& substitutions = {},
                         ScriptSeparator separator = ScriptSeparator::CarriageReturn);
 
+    // While gathering, run() keeps the batches it would send one at a time and flush() sends
+    // them as one text (one round trip to a server, where each batch waited for its answer); a
+    // batch the runner carries out itself (CREATE DATABASE, LOAD TABLE) sends what is kept
+    // first. A refusal of the text names no script nor batch: a caller that must say which
+    // runs the scripts again one batch at a time (createDatabaseFromScripts does, in a new
+    // transaction).
+    void setGathering(bool on) { m_gathering = on; }
+    void flush();
+
     // Creates a per-session work table from its template script: the template table name is
     // replaced, in any case, by base + session number. A table left over with that name is
     // dropped first.
@@ -77,6 +86,8 @@ private:
 
     Connection& m_connection;
     mutable QHash<QString, QStringList> m_folders;
+    bool m_gathering = false;
+    QStringList m_gathered;
 };
 
 } // namespace orvel

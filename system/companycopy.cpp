@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QSqlQuery>
 
 #include <vector>
@@ -32,36 +33,24 @@ const QString& checkedTable(const QString& table) {
     return table;
 }
 
-// Appends every row of the source company's table to the same table of the new company,
-// column by column (the new company's columns, so the order of the columns in either
-// database does not matter), numbers given by the database kept.
-void copyWholeTable(Connection& company, int source, const QString& table,
-                    const QString& from = {}) {
-    const SqlDialect& dialect = company.dialect();
-    const QList<TableColumn> columns = dialect.tableColumns(company, checkedTable(table));
-    if (columns.isEmpty())
-        throw Error(msg("mcomp.copyTableMissing").arg(table));
-    QStringList names;
-    bool numbered = false;
-    for (const TableColumn& c : columns) {
-        // Quoted: a column may bear a reserved word ("index").
-        names << QLatin1Char('"') + checkedTable(c.name) + QLatin1Char('"');
-        numbered = numbered || c.autoIncrement;
-    }
-    const QString list = names.join(QStringLiteral(", "));
-    company.exec(QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM %3")
-                     .arg(table, list,
-                          dialect.tableInCatalog(catalogOf(source),
-                                                 from.isEmpty() ? table : checkedTable(from))));
-    if (numbered)
-        dialect.followIdentity(company, table);
-}
-
-// UPDATE of every row of a table: the columns set to 0, to NULL and to other values, bound.
+// What a reset writes in the rows of a table: columns set to 0, to NULL and to other values.
 struct Reset {
     QStringList zero;
     QStringList null;
     QList<QPair<QString, int>> values;
+
+    bool isEmpty() const { return zero.isEmpty() && null.isEmpty() && values.isEmpty(); }
+    // Every column it sets (checked) with its value, in the order above.
+    QList<QPair<QString, QVariant>> columns() const {
+        QList<QPair<QString, QVariant>> columns;
+        for (const QString& c : zero)
+            columns.append({checkedTable(c), 0});
+        for (const QString& c : null)
+            columns.append({checkedTable(c), QVariant()});
+        for (const auto& [c, value] : values)
+            columns.append({checkedTable(c), value});
+        return columns;
+    }
 };
 
 void addNumbered(QStringList& columns, const QString& prefix, int from, int to) {
@@ -69,24 +58,62 @@ void addNumbered(QStringList& columns, const QString& prefix, int from, int to) 
         columns << prefix + QString::number(i);
 }
 
+// An UPDATE of every row of a table, the reset's values bound.
 void runReset(Connection& company, const QString& table, const Reset& reset) {
     QStringList sets;
     QVariantList bound;
-    for (const QString& c : reset.zero) {
-        sets << checkedTable(c) + QStringLiteral(" = ?");
-        bound << 0;
-    }
-    for (const QString& c : reset.null) {
-        sets << checkedTable(c) + QStringLiteral(" = ?");
-        bound << QVariant();
-    }
-    for (const auto& [c, value] : reset.values) {
-        sets << checkedTable(c) + QStringLiteral(" = ?");
+    for (const auto& [column, value] : reset.columns()) {
+        sets << column + QStringLiteral(" = ?");
         bound << value;
     }
     company.exec(QStringLiteral("UPDATE %1 SET %2")
                      .arg(checkedTable(table), sets.join(QStringLiteral(", "))),
                  bound);
+}
+
+// Appends every row of the source company's table to the same table of the new company,
+// column by column (the new company's columns, so the order of the columns in either
+// database does not matter), numbers given by the database kept. The columns `reset` sets
+// get its values, bound, in place of the source's: each row is written once (an UPDATE of
+// every row after the copy wrote the rows and their index entries twice, most of a large
+// copy's time on PostgreSQL).
+void copyWholeTable(Connection& company, int source, const QString& table,
+                    const Reset& reset = {}) {
+    const SqlDialect& dialect = company.dialect();
+    const QList<TableColumn> columns = dialect.tableColumns(company, checkedTable(table));
+    if (columns.isEmpty())
+        throw Error(msg("mcomp.copyTableMissing").arg(table));
+    QHash<QString, QVariant> resetValues;
+    for (const auto& [column, value] : reset.columns())
+        resetValues.insert(column.toLower(), value);
+    QStringList names, selected;
+    QVariantList bound;
+    bool numbered = false;
+    for (const TableColumn& c : columns) {
+        // Quoted: a column may bear a reserved word ("index").
+        const QString name = QLatin1Char('"') + checkedTable(c.name) + QLatin1Char('"');
+        names << name;
+        const auto value = resetValues.constFind(c.name.toLower());
+        if (value == resetValues.constEnd()) {
+            selected << name;
+        } else {
+            selected << QStringLiteral("?");
+            bound << *value;
+        }
+        numbered = numbered || c.autoIncrement;
+    }
+    const QString from = dialect.tableInCatalog(catalogOf(source), table);
+    const QString insert = QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM %4")
+                               .arg(table, names.join(QStringLiteral(", ")),
+                                    selected.join(QStringLiteral(", ")), from);
+    dialect.fillTable(company, table, from, [&](const QStringList& order) {
+        company.exec(order.isEmpty()
+                         ? insert
+                         : insert + QStringLiteral(" ORDER BY ") + order.join(QStringLiteral(", ")),
+                     bound);
+    });
+    if (numbered)
+        dialect.followIdentity(company, table);
 }
 
 Reset chartReset() {
@@ -116,6 +143,44 @@ Reset stockReset() {
     r.null = QStringList{"Ivinv_date_lst_sale", "Ivinv_date_lst_rc"};
     addNumbered(r.null, QStringLiteral("Ivinv_date_cost"), 1, 5);
     return r;
+}
+
+// What a table copied whole from another company carries of that company's running
+// figures, to clear: the chart's balances and budgets, the document counters of ctrl, the
+// balances and totals of clients, salesreps and suppliers (nothing for other tables; the name
+// in any case).
+Reset resetOf(const QString& table) {
+    const QString t = table.toUpper();
+    Reset r;
+    if (t == QLatin1String("GLM")) {
+        r = chartReset();
+    } else if (t == QLatin1String("CTRL")) {
+        r.values = {{"Ctrl_fa_invoice", 60000},
+                    {"Ctrl_fa_order", 20000},
+                    {"Ctrl_fa_quote", 10000},
+                    {"Ctrl_fa_backorder", 100000},
+                    {"Ctrl_recuring_doc", 1000000}};
+    } else if (t == QLatin1String("CLI")) {
+        r.zero =
+            QStringList{"Cli_current_bal", "Cli_sales_mth",      "Cli_sales_ytd", "Cli_last_sale",
+                        "Cli_AvgDaysPay",  "Cli_AvgNumInvoices", "Cli_MaxCredit"};
+        r.null = QStringList{"Cli_date_last_sale", "Cli_date_last_pmt", "Cli_nsf_date",
+                             "Cli_credit_hold",    "Cli_block_orders",  "Cli_DateMaxCredit"};
+    } else if (t == QLatin1String("SLSM")) {
+        r.zero = QStringList{"Slsm_vente_cumul", "Slsm_vente_mois", "Slsm_dern_vente"};
+    } else if (t == QLatin1String("SUP")) {
+        r.zero = QStringList{"Sup_current_bal", "Sup_last_purch", "Sup_purch_mth", "Sup_purch_ytd"};
+        r.null = QStringList{"Sup_date_last_purch", "Sup_date_last_pmt"};
+    }
+    return r;
+}
+
+// What comes with a table copied whole: after the products, the source's stock rows, their
+// quantities, costs and history cleared (the copied products keep their stores, with no
+// stock).
+void copyWhatComesWith(Connection& company, int source, const QString& table) {
+    if (table.compare(QLatin1String("ivprod"), Qt::CaseInsensitive) == 0)
+        copyWholeTable(company, source, QStringLiteral("ivinv"), stockReset());
 }
 
 // The tables of a layout family for the default data and the copy.
@@ -173,12 +238,12 @@ public:
                 loadDefault(table);
             return;
         }
-        copyWholeTable(m_company, m_choice.source, table);
+        copyWholeTable(m_company, m_choice.source, table, resetOf(table));
         if (table == QLatin1String("ctrl"))
             for (const char* t : {"PeriodRanges", "Fiscal_year", "taxratesP", "taxrates", "factrl",
                                   "EMailMessages"})
                 copyWholeTable(m_company, m_choice.source, QString::fromLatin1(t));
-        ResetCopiedBalances(m_company, m_choice.source, table);
+        copyWhatComesWith(m_company, m_choice.source, table);
     }
 
     void copyFiles() {
@@ -309,39 +374,9 @@ bool copyKeyTicked(const CompanyCopyChoice& c, const QString& key) {
 }
 
 void ResetCopiedBalances(Connection& company, int source, const QString& table) {
-    const QString t = table.toUpper();
-    if (t == QLatin1String("GLM")) {
-        runReset(company, QStringLiteral("glm"), chartReset());
-    } else if (t == QLatin1String("CTRL")) {
-        Reset r;
-        r.values = {{"Ctrl_fa_invoice", 60000},
-                    {"Ctrl_fa_order", 20000},
-                    {"Ctrl_fa_quote", 10000},
-                    {"Ctrl_fa_backorder", 100000},
-                    {"Ctrl_recuring_doc", 1000000}};
-        runReset(company, QStringLiteral("ctrl"), r);
-    } else if (t == QLatin1String("CLI")) {
-        Reset r;
-        r.zero =
-            QStringList{"Cli_current_bal", "Cli_sales_mth",      "Cli_sales_ytd", "Cli_last_sale",
-                        "Cli_AvgDaysPay",  "Cli_AvgNumInvoices", "Cli_MaxCredit"};
-        r.null = QStringList{"Cli_date_last_sale", "Cli_date_last_pmt", "Cli_nsf_date",
-                             "Cli_credit_hold",    "Cli_block_orders",  "Cli_DateMaxCredit"};
-        runReset(company, QStringLiteral("cli"), r);
-    } else if (t == QLatin1String("SLSM")) {
-        Reset r;
-        r.zero = QStringList{"Slsm_vente_cumul", "Slsm_vente_mois", "Slsm_dern_vente"};
-        runReset(company, QStringLiteral("slsm"), r);
-    } else if (t == QLatin1String("SUP")) {
-        Reset r;
-        r.zero = QStringList{"Sup_current_bal", "Sup_last_purch", "Sup_purch_mth", "Sup_purch_ytd"};
-        r.null = QStringList{"Sup_date_last_purch", "Sup_date_last_pmt"};
-        runReset(company, QStringLiteral("sup"), r);
-    } else if (t == QLatin1String("IVPROD")) {
-        // The copied products keep their stores, with no stock.
-        copyWholeTable(company, source, QStringLiteral("ivinv"));
-        runReset(company, QStringLiteral("ivinv"), stockReset());
-    }
+    if (const Reset reset = resetOf(table); !reset.isEmpty())
+        runReset(company, table.toLower(), reset);
+    copyWhatComesWith(company, source, table);
 }
 
 void copyCompanyData(Connection& company, int target, const CompanyCopyChoice& choice,

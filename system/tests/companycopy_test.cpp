@@ -234,6 +234,58 @@ TEST_F(CompanyCopyTest, TickedKeysCopyTheirTablesAndResetWhatTheyCarry) {
     EXPECT_EQ(source.scalar("SELECT SUM(Ivinv_on_hand) FROM ivinv").toInt(), 60);
 }
 
+// A company of thousands of clients and stock rows (on PostgreSQL their tables' indexes are
+// dropped and made again around the copy): every row comes once with its reset, and the new
+// company's keys are there again, each refusing a taken code as before.
+TEST_F(CompanyCopyTest, ALargeCompanyKeepsItsKeysAndResets) {
+    source.exec("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 5999) "
+                "INSERT INTO cli (Cli_code, Cli_name, Cli_current_bal, Cli_credit_limit, "
+                "Cli_nsf_date) SELECT 'K' || CAST(9000 - i AS TEXT), 'Client ' || CAST(i AS "
+                "TEXT), 10.25, i, '2026-01-05' FROM n");
+    source.exec("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 3999) "
+                "INSERT INTO ivprod (Ivprod_line_code, Ivprod_item_code, Ivprod_desc_1) SELECT "
+                "'L' || CAST(i % 7 AS TEXT), 'P' || CAST(9000 - i AS TEXT), 'Part' FROM n");
+    source.exec("INSERT INTO ivinv (Ivinv_Line_Code, Ivinv_item_code, Ivinv_store, Ivinv_min, "
+                "Ivinv_on_hand, Ivinv_qty1) SELECT Ivprod_line_code, Ivprod_item_code, s.n, 2, "
+                "7, 7 FROM ivprod CROSS JOIN (SELECT 1 AS n UNION ALL SELECT 2 UNION ALL SELECT "
+                "3) s WHERE Ivprod_line_code LIKE 'L%'");
+    const QStringList keys = {"cli_k1", "ivprod_k1", "ivprod_k2", "ivprod_k3", "ivinv_k1"};
+    const auto indexes = [&](Connection& c) {
+        QStringList found;
+        for (const QString& k : keys)
+            if (c.scalar(c.engine() == Engine::SQLite
+                             ? "SELECT name FROM sqlite_master WHERE type = 'index' AND name = ?"
+                             : "SELECT indexname FROM pg_indexes WHERE schemaname = "
+                               "current_schema() AND indexname = ?",
+                         {k})
+                    .isValid())
+                found << k;
+        return found;
+    };
+
+    Connection target(inst.companyConnection(2));
+    copyCompanyData(target, 2, everything(), place);
+    for (const char* t : {"cli", "ivprod", "ivinv"})
+        EXPECT_EQ(count(target, t), count(source, t)) << t;
+    EXPECT_EQ(count(target, "ivinv"), 12003);
+    EXPECT_EQ(target.scalar("SELECT COUNT(*) FROM cli WHERE Cli_current_bal <> 0 OR "
+                            "Cli_nsf_date IS NOT NULL")
+                  .toInt(),
+              0);
+    EXPECT_EQ(target.scalar("SELECT SUM(Cli_credit_limit) FROM cli").toLongLong(),
+              source.scalar("SELECT SUM(Cli_credit_limit) FROM cli").toLongLong());
+    EXPECT_EQ(target.scalar("SELECT SUM(Ivinv_on_hand + Ivinv_qty1) FROM ivinv").toInt(), 0);
+    EXPECT_EQ(target.scalar("SELECT SUM(Ivinv_min) FROM ivinv").toInt(),
+              source.scalar("SELECT SUM(Ivinv_min) FROM ivinv").toInt());
+    EXPECT_EQ(indexes(target), keys);
+    EXPECT_THROW(target.exec("INSERT INTO cli (Cli_code) VALUES ('k8999')"), Error);
+    EXPECT_THROW(target.exec("INSERT INTO ivinv (Ivinv_Line_Code, Ivinv_item_code, Ivinv_store) "
+                             "VALUES ('l3', 'p8997', 1)"),
+                 Error);
+    EXPECT_EQ(target.scalar("SELECT Cli_name FROM cli WHERE Cli_code = 'k8000'").toString(),
+              "Client 1000");
+}
+
 TEST_F(CompanyCopyTest, UntickedKeysLoadDefaultsOrStayEmptyAndTheAccountIsTheSources) {
     Tmcomp_dm dm(inst.systemConnection(), 1);
     // Company 3 is made by the add, with the data of company 1.
