@@ -276,6 +276,14 @@ void sessionOneCommissionTable(StepContext& c) {
     ScriptRunner(c.db).run(c.script(QStringLiteral("tmpcom1.txt")), c.inCatalog());
 }
 
+// The purchase order lines are read by order (cfdet_k2) and by product (cfdet_k3, also for a
+// report's range of products within a type of document): their index by type and product
+// (cfdet_k1) served no query and cost every line written an entry of three case-insensitive
+// texts.
+void orderLinesWithoutTypeProductIndex(StepContext& c) {
+    c.db.exec(QStringLiteral("DROP INDEX IF EXISTS cfdet_k1"));
+}
+
 // ---- The steps of the language database ---------------------------------------------------
 
 // The screen texts shipped with this version that the database lacks: a screen's table made
@@ -348,6 +356,9 @@ const Step Steps[] = {
      orderedJournalTriggers},
     {SchemaDatabase::Company, "commissions work table of session 1 (tmpcom1)",
      sessionOneCommissionTable},
+    {SchemaDatabase::Company,
+     "purchase order lines without their type and product index (cfdet_k1)",
+     orderLinesWithoutTypeProductIndex},
     {SchemaDatabase::Language, "screen and program texts, statistics graph texts", shippedTexts},
 };
 
