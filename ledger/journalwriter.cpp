@@ -415,6 +415,14 @@ QString arraysInsert(const SqlDialect& dialect, const QString& insertInto,
                                  arrays.join(QStringLiteral(", ")));
 }
 
+// A statement of journal lines wrote every line it carried.
+void linesAllWritten(int written, int carried) {
+    if (written != carried)
+        throw Error(QStringLiteral("Database error: %1 of %2 journal lines written.")
+                        .arg(written)
+                        .arg(carried));
+}
+
 // `n` groups of `columns` marks: "(?, ?), (?, ?)".
 QString valueGroups(qsizetype n, qsizetype columns) {
     QString group = QStringLiteral("(?");
@@ -482,13 +490,7 @@ void JournalWriter::writeLines(const JournalEntry& e, const std::vector<const Jo
 void JournalWriter::writeLineRows(bool general, const QList<QVariantList>& rows, Writes how) {
     // Several rows a statement, in the caller's order: the database posts the lines in that
     // order.
-    m_company.insertRowsWrite(how, lineInsert(general), rows, [](int written, int carried) {
-        if (written != carried)
-            throw Error(QStringLiteral("Database error: %1 of %2 "
-                                       "journal lines written.")
-                            .arg(written)
-                            .arg(carried));
-    });
+    m_company.insertRowsWrite(how, lineInsert(general), rows, linesAllWritten);
 }
 
 int JournalWriter::deleteEntryRows(const EntryKey& key, bool lines) {
@@ -753,11 +755,7 @@ void JournalWriter::postEach(const std::vector<JournalEntry>& entries) {
                                 columnArrays(headers), allWritten);
             m_company.execWrite(how, arraysInsert(dialect, lineInsert(general), lineTypes(general)),
                                 columnArrays(rows), [carried = int(rows.size())](int written) {
-                                    if (written != carried)
-                                        throw Error(QStringLiteral("Database error: %1 of %2 "
-                                                                   "journal lines written.")
-                                                        .arg(written)
-                                                        .arg(carried));
+                                    linesAllWritten(written, carried);
                                 });
         } else {
             QVariantList values;

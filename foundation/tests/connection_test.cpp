@@ -1112,8 +1112,9 @@ TEST_F(ConnectionTest, AListBoundAsOneArrayReadsBackValueForValue) {
         ASSERT_TRUE(q.next());
         const bool null = text.isNull() || text.toString().isNull();
         EXPECT_EQ(q.value(1).toBool(), null) << text.toString().toStdString();
-        if (!null)
+        if (!null) {
             EXPECT_EQ(q.value(0).toString(), text.toString());
+        }
     }
     EXPECT_FALSE(q.next());
     const QVariantList dates{QDate(2026, 2, 3), QDate(), QDate(1999, 12, 31)};

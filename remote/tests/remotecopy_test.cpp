@@ -416,7 +416,9 @@ TEST_F(RemoteCopyTest, TheProgramsThreadReplaysUntilStoppedAndStopsWithinItsLimi
     std::atomic<int> flag{0};
     TRemoteUpd thread(flag, remoteCopyPush(installation.settingsPath(), passwords.path()),
                       std::chrono::milliseconds(20));
-    thread.start(QThread::IdlePriority);
+    // At the normal priority: the program's idle priority gets no time at all while other
+    // work fills the machine's cores, and this test is about the stop, not the priority.
+    thread.start();
     QElapsedTimer waited;
     waited.start();
     while (queued(pc) >= 250 && waited.elapsed() < 30000)
