@@ -122,7 +122,10 @@ std::optional<LockRow> CountUpdate::run(const CountUpdateOptions& options,
 
     const QDate today = options.today.isValid() ? options.today : QDate::currentDate();
     CountUpdateResult done;
-    Transaction transaction(m_company);
+    // The rows are read before the first write; the writes then go without waiting, their
+    // answers checked with the commit.
+    const Writes how = m_company.writesOfNewTransaction();
+    Transaction transaction(m_company, how);
     // Every row of the store is read (for update) at once; the listing above names those the
     // count applies to.
     QHash<QString, StockRow> current;
@@ -162,8 +165,8 @@ std::optional<LockRow> CountUpdate::run(const CountUpdateOptions& options,
         if (ApplyPhysicalCount(*row, counted.value(key, r.counted), since.value(key), r.stdCost,
                                today))
             ++done.changed;
-        writeStockRow(m_company, *row);
-        LogRemoteChange(m_company, QStringLiteral("ivinv"), key, RemoteChanged);
+        writeStockRow(m_company, *row, how);
+        LogRemoteChange(m_company, QStringLiteral("ivinv"), key, RemoteChanged, how);
         ++done.rows;
         if (progress)
             progress(done.rows, static_cast<int>(rows.size()));
