@@ -1496,8 +1496,8 @@ SaveResult DocumentPosting::SaveDocument(PostingDocument doc, const SaveRequest&
                 st.date = run.date;
                 st.invoice = run.number.toInt();
                 const Currency grand = doc.money("Fahdr_g_total");
-                st.total = grand.toDouble();
-                st.convertedTotal = ConvertCurrency(s.rates, 0, run.currency, grand).toDouble();
+                st.total = grand;
+                st.convertedTotal = ConvertCurrency(s.rates, 0, run.currency, grand);
                 st.bucket = statisticsBucket(run.period);
                 run.statistics->write(m_company, st, entryReads);
                 entryReads.clear(); // they ran

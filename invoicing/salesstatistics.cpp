@@ -252,7 +252,8 @@ QVariantList rowFigures(StatisticsTable table, Currency amount, Currency cost, d
                          quantity,
                          doc.date,
                          doc.invoice,
-                         layoutOf(table).converted ? doc.convertedTotal : doc.total};
+                         QVariant::fromValue(layoutOf(table).converted ? doc.convertedTotal
+                                                                       : doc.total)};
     if (table == StatisticsTable::ClientProduct)
         figures << price;
     return figures;

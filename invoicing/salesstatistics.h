@@ -70,8 +70,8 @@ struct StatisticsLine {
 struct StatisticsDocument {
     QDate date;
     int invoice = 0;
-    double total = 0;
-    double convertedTotal = 0;
+    Currency total;
+    Currency convertedTotal;
     int bucket = 1;
 };
 

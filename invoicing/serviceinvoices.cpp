@@ -380,8 +380,7 @@ std::optional<ServiceRefusal> ServiceInvoicePosting::save(ServiceInvoice& inv,
     sale.converted = homeTotal;
     statistics.add(sale);
     statistics.write(company,
-                     {inv.date, inv.number.toInt(), inv.grandTotal.toDouble(),
-                      homeGrandTotal.toDouble(), bucket},
+                     {inv.date, inv.number.toInt(), inv.grandTotal, homeGrandTotal, bucket},
                      entryReads);
 
     addSalesrepSale(company, inv.salesrep, homeTotal, writes);

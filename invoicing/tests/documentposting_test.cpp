@@ -1077,7 +1077,7 @@ TEST_F(InvoicePosting, TwoSessionsReversingAndPostingTheSameStatisticsRowsBothGo
         }
         return s;
     };
-    const StatisticsDocument doc{QDate(2024, 3, 15), 1, 10, 10, 3};
+    const StatisticsDocument doc{QDate(2024, 3, 15), 1, money("10"), money("10"), 3};
     {
         Connection company(installation.companyConnection(1));
         Transaction t(company);
