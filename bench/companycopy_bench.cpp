@@ -35,6 +35,7 @@ void CopyCompany(benchmark::State& state) {
     const QString target = companyConnectionString(file.system(), 701);
     CompanyCopyChoice choice;
     choice.source = 700;
+    bench::StatementMeter meter;
     for (auto _ : state) {
         state.PauseTiming();
         if (Connection::catalogExists(target))
@@ -46,8 +47,11 @@ void CopyCompany(benchmark::State& state) {
         }
         Connection company(target);
         state.ResumeTiming();
+        meter.start();
         copyCompanyData(company, 701, choice, place);
+        meter.stop();
     }
+    meter.report(state, state.iterations());
     Connection::dropCatalog(target);
 }
 

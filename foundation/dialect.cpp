@@ -298,9 +298,16 @@ public:
     QString joinsAsConfigured() const override { return {}; }
     QString indexesBuiltAlone() const override { return {}; }
     void followIdentity(Connection&, const QString&) const override {}
+    QString followIdentityText(const QString&, const QList<TableColumn>&) const override {
+        return {};
+    }
     void fillTable(Connection&, const QString&, const QString&,
                    const std::function<void(const QStringList&)>& fill) const override {
         fill({});
+    }
+    QHash<QString, TableFill> tableFills(Connection&,
+                                         const QList<QPair<QString, QString>>&) const override {
+        return {};
     }
 };
 
@@ -312,6 +319,54 @@ const QString SchemaSeen =
     QStringLiteral("(pg_has_role(nspowner, 'USAGE') OR has_schema_privilege(oid, 'CREATE, USAGE'))");
 const QString SchemaExists =
     QStringLiteral("SELECT 1 FROM pg_namespace WHERE nspname = ? AND ") + SchemaSeen;
+
+// The columns of tables as PostgresDialect::tableColumns reads them: the select list and
+// joins, then a condition on the table's name `r.relname`, then the order (the table's name
+// is the eighth column).
+const QString PgColumnsSelect = QStringLiteral(
+    "SELECT a.attname, CASE WHEN t.typelem <> 0 AND t.typlen = -1 THEN 'ARRAY' "
+    "WHEN tn.nspname = 'pg_catalog' THEN format_type(a.atttypid, NULL) "
+    "ELSE 'USER-DEFINED' END, "
+    "CASE WHEN a.atttypid IN (1042, 1043) AND a.atttypmod > 4 "
+    "THEN a.atttypmod - 4 END, "
+    "CASE WHEN a.atttypid = 1700 AND a.atttypmod > 4 "
+    "THEN (a.atttypmod - 4) & 65535 END, "
+    "a.attnotnull, CASE WHEN a.attgenerated = '' "
+    "THEN pg_get_expr(d.adbin, d.adrelid) END, a.attidentity <> '', "
+    "CAST(r.relname AS text) "
+    "FROM pg_class r JOIN pg_attribute a ON a.attrelid = r.oid "
+    "JOIN pg_type t ON t.oid = a.atttypid "
+    "JOIN pg_namespace tn ON tn.oid = t.typnamespace "
+    "LEFT JOIN pg_attrdef d ON d.adrelid = a.attrelid AND d.adnum = a.attnum "
+    "WHERE r.relnamespace = (SELECT oid FROM pg_namespace "
+    "WHERE nspname = current_schema()) AND ");
+const QString PgColumnsOrder =
+    QStringLiteral(" AND r.relkind IN ('r', 'p', 'v', 'f') "
+                   "AND a.attnum > 0 AND NOT a.attisdropped ORDER BY r.relname, a.attnum");
+
+// The column of a row of that read.
+TableColumn pgColumnOf(const QSqlQuery& q) {
+    TableColumn column;
+    column.name = q.value(0).toString();
+    const QString type = q.value(1).toString().toUpper();
+    const int length = q.value(2).toInt();
+    if (type == QLatin1String("NUMERIC"))
+        column.declaredType = q.value(3).toInt() == 4 ? QStringLiteral("NUMERIC(19,4)")
+                                                      : QStringLiteral("NUMERIC");
+    else if (type == QLatin1String("USER-DEFINED"))
+        column.declaredType = QStringLiteral("TEXT"); // citext
+    else if (type == QLatin1String("CHARACTER VARYING") && length > 0)
+        column.declaredType = QStringLiteral("VARCHAR(%1)").arg(length);
+    else if (type == QLatin1String("CHARACTER") && length > 0)
+        column.declaredType = QStringLiteral("CHAR(%1)").arg(length);
+    else
+        column.declaredType = type;
+    column.notNull = q.value(4).toBool();
+    column.hasDefault = !q.value(5).isNull();
+    column.autoIncrement =
+        q.value(6).toBool() || q.value(5).toString().startsWith(QLatin1String("nextval("));
+    return column;
+}
 
 class PostgresDialect final : public SqlDialect {
 public:
@@ -399,56 +454,34 @@ public:
                 msg("common.databaseDoesNotExist").arg(cs.catalog(), describeConnection(cs)));
     }
     QList<TableColumn> tableColumns(Connection& c, const QString& table) const override {
-        QSqlQuery& q =
-            // Read from the system catalogue itself: the information schema's view of the
-            // same columns costs the server milliseconds a table (it checks privileges and
-            // joins every column of the database), and tables are described often (datasets,
-            // upgrades, copies). The texts are those the information schema gives. Kept
-            // prepared: planning the joins cost the server more than running them, and a
-            // connection describes many tables.
-            c.queryPrepared(
-                QStringLiteral(
-                    "SELECT a.attname, CASE WHEN t.typelem <> 0 AND t.typlen = -1 THEN 'ARRAY' "
-                    "WHEN tn.nspname = 'pg_catalog' THEN format_type(a.atttypid, NULL) "
-                    "ELSE 'USER-DEFINED' END, "
-                    "CASE WHEN a.atttypid IN (1042, 1043) AND a.atttypmod > 4 "
-                    "THEN a.atttypmod - 4 END, "
-                    "CASE WHEN a.atttypid = 1700 AND a.atttypmod > 4 "
-                    "THEN (a.atttypmod - 4) & 65535 END, "
-                    "a.attnotnull, CASE WHEN a.attgenerated = '' "
-                    "THEN pg_get_expr(d.adbin, d.adrelid) END, a.attidentity <> '' "
-                    "FROM pg_class r JOIN pg_attribute a ON a.attrelid = r.oid "
-                    "JOIN pg_type t ON t.oid = a.atttypid "
-                    "JOIN pg_namespace tn ON tn.oid = t.typnamespace "
-                    "LEFT JOIN pg_attrdef d ON d.adrelid = a.attrelid AND d.adnum = a.attnum "
-                    "WHERE r.relnamespace = (SELECT oid FROM pg_namespace "
-                    "WHERE nspname = current_schema()) "
-                    "AND r.relname = lower(?) AND r.relkind IN ('r', 'p', 'v', 'f') "
-                    "AND a.attnum > 0 AND NOT a.attisdropped ORDER BY a.attnum"),
-                {table});
+        // Read from the system catalogue itself: the information schema's view of the same
+        // columns costs the server milliseconds a table (it checks privileges and joins every
+        // column of the database), and tables are described often (datasets, upgrades,
+        // copies). The texts are those the information schema gives. Kept prepared: planning
+        // the joins cost the server more than running them, and a connection describes many
+        // tables.
+        QSqlQuery& q = c.queryPrepared(PgColumnsSelect + QStringLiteral("r.relname = lower(?)") +
+                                           PgColumnsOrder,
+                                       {table});
         QList<TableColumn> columns;
-        while (q.next()) {
-            TableColumn column;
-            column.name = q.value(0).toString();
-            const QString type = q.value(1).toString().toUpper();
-            const int length = q.value(2).toInt();
-            if (type == QLatin1String("NUMERIC"))
-                column.declaredType = q.value(3).toInt() == 4 ? QStringLiteral("NUMERIC(19,4)")
-                                                              : QStringLiteral("NUMERIC");
-            else if (type == QLatin1String("USER-DEFINED"))
-                column.declaredType = QStringLiteral("TEXT"); // citext
-            else if (type == QLatin1String("CHARACTER VARYING") && length > 0)
-                column.declaredType = QStringLiteral("VARCHAR(%1)").arg(length);
-            else if (type == QLatin1String("CHARACTER") && length > 0)
-                column.declaredType = QStringLiteral("CHAR(%1)").arg(length);
-            else
-                column.declaredType = type;
-            column.notNull = q.value(4).toBool();
-            column.hasDefault = !q.value(5).isNull();
-            column.autoIncrement = q.value(6).toBool() ||
-                                   q.value(5).toString().startsWith(QLatin1String("nextval("));
-            columns << column;
-        }
+        while (q.next())
+            columns << pgColumnOf(q);
+        q.finish();
+        return columns;
+    }
+    QHash<QString, QList<TableColumn>> tablesColumns(Connection& c,
+                                                     const QStringList& tables) const override {
+        QVariantList names;
+        for (const QString& table : tables)
+            names << table.toLower();
+        QHash<QString, QList<TableColumn>> columns;
+        for (const QString& name : tables)
+            columns.insert(name.toLower(), {});
+        QSqlQuery& q = c.queryPrepared(
+            PgColumnsSelect + QStringLiteral("r.relname = ANY(CAST(? AS text[]))") + PgColumnsOrder,
+            {arrayOf(names)});
+        while (q.next())
+            columns[q.value(7).toString()] << pgColumnOf(q);
         q.finish();
         return columns;
     }
@@ -645,56 +678,87 @@ public:
         return QStringLiteral("SELECT set_config('max_parallel_maintenance_workers', '0', true)");
     }
     void followIdentity(Connection& c, const QString& table) const override {
+        if (const QString text = followIdentityText(table, tableColumns(c, table));
+            !text.isEmpty())
+            c.exec(text);
+    }
+    QString followIdentityText(const QString& table,
+                               const QList<TableColumn>& columns) const override {
         if (!isSafeIdentifier(table))
             throw Error(msg("common.invalidTableName").arg(table));
-        for (const TableColumn& column : tableColumns(c, table))
-            if (column.autoIncrement)
-                c.exec(QStringLiteral("SELECT setval(pg_get_serial_sequence(?, ?), "
-                                      "COALESCE((SELECT MAX(%1) FROM %2), 0) + 1, false)")
-                           .arg(column.name, table),
-                       {table.toLower(), column.name.toLower()});
+        QStringList texts;
+        for (const TableColumn& column : columns) {
+            if (!column.autoIncrement)
+                continue;
+            if (!isSafeIdentifier(column.name))
+                throw Error(msg("common.invalidTableName").arg(column.name));
+            // Names checked above: written as literals, so that the text runs with others.
+            texts << QStringLiteral("SELECT setval(pg_get_serial_sequence('%1', '%2'), "
+                                    "COALESCE((SELECT MAX(%3) FROM %4), 0) + 1, false)")
+                         .arg(table.toLower(), column.name.toLower(), column.name, table);
+        }
+        return texts.join(QStringLiteral(";\n"));
     }
     void fillTable(Connection& c, const QString& table, const QString& source,
                    const std::function<void(const QStringList&)>& fill) const override {
-        // The indexes of the table no constraint owns (a primary key stays), the unique ones
+        const TableFill how = tableFills(c, {{table, source}}).value(table.toLower());
+        if (how.before.isEmpty()) {
+            fill({});
+            return;
+        }
+        c.exec(how.before);
+        fill(how.order);
+        c.exec(how.after);
+    }
+    QHash<QString, TableFill>
+    tableFills(Connection& c, const QList<QPair<QString, QString>>& tables) const override {
+        // The indexes of each table no constraint owns (a primary key stays), the unique ones
         // first, each with its definition as the server gives it back and, where it indexes
         // plain columns, their names; none when the source's rows take less than 256 kB
         // (about a thousand clients: dropping and making the indexes again would cost more
         // than it saves).
+        QVariantList targets, sources;
+        for (const auto& [table, source] : tables) {
+            targets << table.toLower();
+            sources << source.toLower();
+        }
         QSqlQuery& q = c.queryPrepared(
             QStringLiteral(
-                "SELECT CAST(CAST(i.indexrelid AS regclass) AS text), "
+                "SELECT t.target, CAST(CAST(i.indexrelid AS regclass) AS text), "
                 "pg_get_indexdef(i.indexrelid), CASE WHEN i.indexprs IS NULL AND 0 <> ALL "
                 "(i.indkey) THEN (SELECT string_agg(quote_ident(a.attname), ', ' ORDER BY k.n) "
                 "FROM unnest(i.indkey) WITH ORDINALITY k(attnum, n) JOIN pg_attribute a ON "
                 "a.attrelid = i.indrelid AND a.attnum = k.attnum WHERE k.n <= i.indnkeyatts) "
-                "END FROM pg_index i JOIN pg_class x ON x.oid = i.indexrelid "
-                "WHERE i.indrelid = to_regclass(CAST(? AS text)) "
-                "AND NOT EXISTS (SELECT 1 FROM pg_constraint k WHERE k.conindid = i.indexrelid) "
-                "AND pg_relation_size(to_regclass(CAST(? AS text))) >= 262144 "
-                "ORDER BY NOT i.indisunique, x.relname"),
-            {table.toLower(), source.toLower()});
-        QStringList names, definitions, order;
+                "END FROM unnest(CAST(? AS text[]), CAST(? AS text[])) t(target, source) "
+                "JOIN pg_index i ON i.indrelid = to_regclass(t.target) "
+                "JOIN pg_class x ON x.oid = i.indexrelid "
+                "WHERE NOT EXISTS (SELECT 1 FROM pg_constraint k WHERE k.conindid = i.indexrelid) "
+                "AND pg_relation_size(to_regclass(t.source)) >= 262144 "
+                "ORDER BY t.target, NOT i.indisunique, x.relname"),
+            {arrayOf(targets), arrayOf(sources)});
+        QHash<QString, QStringList> names, definitions;
+        QHash<QString, TableFill> fills;
         while (q.next()) {
-            names << q.value(0).toString();
-            definitions << q.value(1).toString();
-            if (names.size() == 1 && !q.value(2).isNull())
-                order = q.value(2).toString().split(QStringLiteral(", "));
+            const QString table = q.value(0).toString();
+            QStringList& indexes = names[table];
+            indexes << q.value(1).toString();
+            definitions[table] << q.value(2).toString();
+            if (indexes.size() == 1 && !q.value(3).isNull())
+                fills[table].order = q.value(3).toString().split(QStringLiteral(", "));
         }
         q.finish();
-        if (names.isEmpty()) {
-            fill({});
-            return;
-        }
         // The rows read in the order of the source's own index of those columns, not sorted
         // (the sort compares as the index would, as many times as inserting did); the
         // planner, without the source's statistics, preferred to sort.
-        c.exec(QStringLiteral("DROP INDEX ") + names.join(QStringLiteral(", ")) +
-               QStringLiteral("; SELECT set_config('enable_sort', 'off', true)"));
-        fill(order);
-        c.exec(QStringLiteral("SELECT set_config(name, reset_val, true) FROM pg_settings WHERE "
-                              "name = 'enable_sort';\n") +
-               definitions.join(QStringLiteral(";\n")));
+        for (auto it = names.constBegin(); it != names.constEnd(); ++it) {
+            TableFill& fill = fills[it.key()];
+            fill.before = QStringLiteral("DROP INDEX ") + it.value().join(QStringLiteral(", ")) +
+                          QStringLiteral(";\nSELECT set_config('enable_sort', 'off', true)");
+            fill.after = QStringLiteral("SELECT set_config(name, reset_val, true) FROM pg_settings "
+                                        "WHERE name = 'enable_sort';\n") +
+                         definitions.value(it.key()).join(QStringLiteral(";\n"));
+        }
+        return fills;
     }
 };
 
@@ -772,6 +836,14 @@ QString SqlDialect::expandTokens(const QString& text) const {
     }
     out += QStringView(sql).mid(last);
     return out;
+}
+
+QHash<QString, QList<TableColumn>> SqlDialect::tablesColumns(Connection& c,
+                                                             const QStringList& tables) const {
+    QHash<QString, QList<TableColumn>> columns;
+    for (const QString& table : tables)
+        columns.insert(table.toLower(), tableColumns(c, table));
+    return columns;
 }
 
 QString SqlDialect::tableInCatalog(const QString& catalog, const QString& table) const {

@@ -3,6 +3,7 @@
 #include "foundation/connectionstring.h"
 #include "foundation/currency.h"
 
+#include <QHash>
 #include <QList>
 #include <QSqlDatabase>
 #include <QString>
@@ -28,6 +29,15 @@ struct TableColumn {
     bool notNull = false;
     bool hasDefault = false;
     bool autoIncrement = false; // numbered by the database
+};
+
+// How SqlDialect::fillTable fills a table: what runs before its rows are written (the
+// indexes dropped), the columns they are written in the order of (none: any order), and
+// what runs after (the indexes made again). All empty where the rows are simply written.
+struct TableFill {
+    QString before;
+    QStringList order;
+    QString after;
 };
 
 // A kind of process lock: `word` names its lock files ("<word>-<n>.lock") on SQLite,
@@ -104,6 +114,11 @@ public:
     // The columns of a table in their order (empty when there is no such table) and the
     // columns of its primary key in key order.
     virtual QList<TableColumn> tableColumns(Connection& c, const QString& table) const = 0;
+    // tableColumns of each of `tables`, keyed by the name lower-cased (a table that does not
+    // exist has none): one statement on PostgreSQL, where a copy of many tables would wait
+    // once a table.
+    virtual QHash<QString, QList<TableColumn>> tablesColumns(Connection& c,
+                                                             const QStringList& tables) const;
     virtual QStringList primaryKey(Connection& c, const QString& table) const = 0;
     // The declared type of a column of a result, where the engine keeps it beside the
     // driver's own typing of the values (empty otherwise).
@@ -221,6 +236,10 @@ public:
     // (a copy keeping the numbers), the next number the database gives follows the highest
     // there. SQLite's AUTOINCREMENT does so by itself; a PostgreSQL identity is set forward.
     virtual void followIdentity(Connection& c, const QString& table) const = 0;
+    // followIdentity's statements for `table` of `columns` (its tableColumns) as a text of
+    // their own, no values bound, to run with others in one text; empty where none is needed.
+    virtual QString followIdentityText(const QString& table,
+                                       const QList<TableColumn>& columns) const = 0;
     // Fills `table`, empty, from `source` (a table of another catalog, as tableInCatalog names
     // it) by `fill`, which writes its rows in the order of the columns it is given (any order
     // when none). Where keeping an index up to date row by row costs far more than building it
@@ -230,6 +249,10 @@ public:
     // once `fill` is done, the rows written in the order of the first (a unique one first).
     virtual void fillTable(Connection& c, const QString& table, const QString& source,
                            const std::function<void(const QStringList& order)>& fill) const = 0;
+    // How fillTable fills each target of `tables` (target, source) lower-cased, read for all
+    // of them at once (one statement on PostgreSQL); a table that is simply written has none.
+    virtual QHash<QString, TableFill>
+    tableFills(Connection& c, const QList<QPair<QString, QString>>& tables) const = 0;
 };
 
 // The SQLite file of a catalog: "<data source>/<catalog lower-cased>.db".

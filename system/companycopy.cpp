@@ -16,6 +16,7 @@
 #include <QHash>
 #include <QSqlQuery>
 
+#include <utility>
 #include <vector>
 
 namespace orvel {
@@ -71,50 +72,113 @@ void runReset(Connection& company, const QString& table, const Reset& reset) {
                  bound);
 }
 
-// Appends every row of the source company's table to the same table of the new company,
-// column by column (the new company's columns, so the order of the columns in either
-// database does not matter), numbers given by the database kept. The columns `reset` sets
-// get its values, bound, in place of the source's: each row is written once (an UPDATE of
-// every row after the copy wrote the rows and their index entries twice, most of a large
-// copy's time on PostgreSQL).
-void copyWholeTable(Connection& company, int source, const QString& table,
-                    const Reset& reset = {}) {
-    const SqlDialect& dialect = company.dialect();
-    const QList<TableColumn> columns = dialect.tableColumns(company, checkedTable(table));
-    if (columns.isEmpty())
-        throw Error(msg("mcomp.copyTableMissing").arg(table));
-    QHash<QString, QVariant> resetValues;
-    for (const auto& [column, value] : reset.columns())
-        resetValues.insert(column.toLower(), value);
-    QStringList names, selected;
-    QVariantList bound;
-    bool numbered = false;
-    for (const TableColumn& c : columns) {
-        // Quoted: a column may bear a reserved word ("index").
-        const QString name = QLatin1Char('"') + checkedTable(c.name) + QLatin1Char('"');
-        names << name;
-        const auto value = resetValues.constFind(c.name.toLower());
-        if (value == resetValues.constEnd()) {
-            selected << name;
-        } else {
-            selected << QStringLiteral("?");
-            bound << *value;
-        }
-        numbered = numbered || c.autoIncrement;
-    }
-    const QString from = dialect.tableInCatalog(catalogOf(source), table);
-    const QString insert = QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM %4")
-                               .arg(table, names.join(QStringLiteral(", ")),
-                                    selected.join(QStringLiteral(", ")), from);
-    dialect.fillTable(company, table, from, [&](const QStringList& order) {
-        company.exec(order.isEmpty()
-                         ? insert
-                         : insert + QStringLiteral(" ORDER BY ") + order.join(QStringLiteral(", ")),
-                     bound);
-    });
-    if (numbered)
-        dialect.followIdentity(company, table);
+// A reset's value as a literal of the statement: a copy's statements run together as one text
+// with no values bound (the values are the program's own numbers or NULL).
+QString literalOf(const QVariant& value) {
+    return value.isNull() ? QStringLiteral("NULL") : QString::number(value.toInt());
 }
+
+// Copies of whole tables of company `source` into the same tables of the company of
+// `company`, each appending every row of its table column by column (the new company's
+// columns, so the order of the columns in either database does not matter), numbers given
+// by the database kept. The columns a reset sets get its values in place of the source's:
+// each row is written once (an UPDATE of every row after the copy wrote the rows and their
+// index entries twice, most of a large copy's time on PostgreSQL). The statements wait in a
+// text sent by flush(), in their order, with what the tables' columns and fills need read
+// beforehand for many tables together (prepare): a company's forty small tables otherwise
+// waited on a server five times a table.
+class TableCopies {
+public:
+    TableCopies(Connection& company, int source) : m_company(company), m_source(source) {}
+
+    // Reads the columns of `tables` and how each is filled, those not read yet: a statement
+    // for all the columns and one for all the fills.
+    void prepare(const QStringList& tables) {
+        const SqlDialect& dialect = m_company.dialect();
+        QStringList names;
+        QList<QPair<QString, QString>> fills;
+        for (const QString& table : tables) {
+            const QString key = checkedTable(table).toLower();
+            if (m_columns.contains(key) || names.contains(key))
+                continue;
+            names << key;
+            fills.append({key, dialect.tableInCatalog(catalogOf(m_source), key)});
+        }
+        if (names.isEmpty())
+            return;
+        m_columns.insert(dialect.tablesColumns(m_company, names));
+        m_fills.insert(dialect.tableFills(m_company, fills));
+    }
+
+    void copy(const QString& table, const Reset& reset = {}) {
+        const QList<TableColumn>& columns = columnsOf(table);
+        if (columns.isEmpty())
+            throw Error(msg("mcomp.copyTableMissing").arg(table));
+        QHash<QString, QVariant> resetValues;
+        for (const auto& [column, value] : reset.columns())
+            resetValues.insert(column.toLower(), value);
+        QStringList names, selected;
+        bool numbered = false;
+        for (const TableColumn& c : columns) {
+            // Quoted: a column may bear a reserved word ("index").
+            const QString name = QLatin1Char('"') + checkedTable(c.name) + QLatin1Char('"');
+            names << name;
+            const auto value = resetValues.constFind(c.name.toLower());
+            selected << (value == resetValues.constEnd() ? name : literalOf(*value));
+            numbered = numbered || c.autoIncrement;
+        }
+        const QString from =
+            m_company.dialect().tableInCatalog(catalogOf(m_source), checkedTable(table));
+        QString insert = QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM %4")
+                             .arg(table, names.join(QStringLiteral(", ")),
+                                  selected.join(QStringLiteral(", ")), from);
+        // Filled as SqlDialect::fillTable fills it: a large table's indexes made after its rows.
+        const TableFill fill = m_fills.value(table.toLower());
+        if (!fill.order.isEmpty())
+            insert += QStringLiteral(" ORDER BY ") + fill.order.join(QStringLiteral(", "));
+        if (!fill.before.isEmpty())
+            m_texts << fill.before;
+        m_texts << insert;
+        if (!fill.after.isEmpty())
+            m_texts << fill.after;
+        m_largeWaiting = m_largeWaiting || !fill.before.isEmpty();
+        if (numbered)
+            followIdentity(table);
+    }
+
+    // The next number the database gives in `table` follows the highest there (see
+    // SqlDialect::followIdentity), once the statements before it have run.
+    void followIdentity(const QString& table) {
+        if (const QString text = m_company.dialect().followIdentityText(table, columnsOf(table));
+            !text.isEmpty())
+            m_texts << text;
+    }
+
+    // Runs the statements waiting, as one text.
+    void flush() {
+        if (m_texts.isEmpty())
+            return;
+        const QStringList texts = std::exchange(m_texts, {});
+        m_largeWaiting = false;
+        m_company.executeBatches(texts);
+    }
+    // Whether a large table's copy waits (flushed with its key, so that the progress shown
+    // names the key whose rows are being copied).
+    bool largeWaiting() const { return m_largeWaiting; }
+
+private:
+    const QList<TableColumn>& columnsOf(const QString& table) {
+        prepare({table});
+        return *m_columns.constFind(table.toLower());
+    }
+
+    Connection& m_company;
+    int m_source;
+    QHash<QString, QList<TableColumn>> m_columns;
+    QHash<QString, TableFill> m_fills;
+    QStringList m_texts;
+    bool m_largeWaiting = false;
+};
 
 Reset chartReset() {
     Reset r;
@@ -178,9 +242,17 @@ Reset resetOf(const QString& table) {
 // What comes with a table copied whole: after the products, the source's stock rows, their
 // quantities, costs and history cleared (the copied products keep their stores, with no
 // stock).
-void copyWhatComesWith(Connection& company, int source, const QString& table) {
+void copyWhatComesWith(TableCopies& copies, const QString& table) {
     if (table.compare(QLatin1String("ivprod"), Qt::CaseInsensitive) == 0)
-        copyWholeTable(company, source, QStringLiteral("ivinv"), stockReset());
+        copies.copy(QStringLiteral("ivinv"), stockReset());
+}
+
+// The tables copied whole with a table of the company copy's list: with ctrl, the periods,
+// fiscal years, taxes, invoicing parameters and mail texts.
+QStringList copiedWith(const QString& table) {
+    if (table != QLatin1String("ctrl"))
+        return {};
+    return {"PeriodRanges", "Fiscal_year", "taxratesP", "taxrates", "factrl", "EMailMessages"};
 }
 
 // The tables of a layout family for the default data and the copy.
@@ -238,13 +310,35 @@ public:
                 loadDefault(table);
             return;
         }
-        copyWholeTable(m_company, m_choice.source, table, resetOf(table));
-        if (table == QLatin1String("ctrl"))
-            for (const char* t : {"PeriodRanges", "Fiscal_year", "taxratesP", "taxrates", "factrl",
-                                  "EMailMessages"})
-                copyWholeTable(m_company, m_choice.source, QString::fromLatin1(t));
-        copyWhatComesWith(m_company, m_choice.source, table);
+        m_copies.copy(table, resetOf(table));
+        for (const QString& with : copiedWith(table))
+            m_copies.copy(with);
+        copyWhatComesWith(m_copies, table);
+        if (m_copies.largeWaiting())
+            m_copies.flush();
     }
+
+    // Reads beforehand what the copies of the ticked keys' tables need (the tables of named
+    // formats, made during the copy, are read as they come).
+    void prepare(const QStringList& keys) {
+        QStringList tables;
+        for (const QString& key : keys) {
+            if (!copyKeyTicked(m_choice, key))
+                continue;
+            if (const layouts::FormatDocument* layout = layoutOf(key)) {
+                tables << layout->family.registry << layouts::formatTableNames(*layout, 1);
+                continue;
+            }
+            const QString table = key.toLower();
+            tables << table << copiedWith(table);
+            if (table == QLatin1String("ivprod"))
+                tables << QStringLiteral("ivinv");
+        }
+        m_copies.prepare(tables);
+    }
+
+    // Runs the copies' statements still waiting.
+    void flush() { m_copies.flush(); }
 
     void copyFiles() {
         for (const FileCopy& f : m_files) {
@@ -302,7 +396,7 @@ private:
         // screens add it when they first open; a new company ships a cheque layout there).
         if (!baseCopied)
             copyFormat(document, 1);
-        dialect.followIdentity(m_company, registry);
+        m_copies.followIdentity(registry);
     }
 
     // The tables and picture list of one format of the source.
@@ -316,7 +410,7 @@ private:
                 ScriptRunner(m_company).run(QDir(m_sql).filePath(t.script),
                                             {catalogSubstitution(catalogOf(m_target)),
                                              {t.word, table, Qt::CaseInsensitive}});
-            copyWholeTable(m_company, m_choice.source, table);
+            m_copies.copy(table);
         }
         const QString from = layouts::formatPictureList(document, number, m_sourceFolder);
         m_files.push_back({from, QDir(m_targetFolder).filePath(QFileInfo(from).fileName())});
@@ -330,6 +424,7 @@ private:
     QString m_sourceFolder;
     QString m_targetFolder;
     std::vector<FileCopy> m_files;
+    TableCopies m_copies{m_company, m_choice.source};
 };
 
 } // namespace
@@ -376,7 +471,9 @@ bool copyKeyTicked(const CompanyCopyChoice& c, const QString& key) {
 void ResetCopiedBalances(Connection& company, int source, const QString& table) {
     if (const Reset reset = resetOf(table); !reset.isEmpty())
         runReset(company, table.toLower(), reset);
-    copyWhatComesWith(company, source, table);
+    TableCopies copies(company, source);
+    copyWhatComesWith(copies, table);
+    copies.flush();
 }
 
 void copyCompanyData(Connection& company, int target, const CompanyCopyChoice& choice,
@@ -395,11 +492,13 @@ void copyCompanyData(Connection& company, int target, const CompanyCopyChoice& c
     const QStringList& keys = companyCopyKeys();
     {
         Transaction transaction(company);
+        copy.prepare(keys);
         for (int i = 0; i < keys.size(); ++i) {
             if (progress)
                 progress(i, int(keys.size()), keys.at(i));
             copy.key(keys.at(i));
         }
+        copy.flush();
         transaction.commit();
     }
     copy.copyFiles();
