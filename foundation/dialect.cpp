@@ -198,6 +198,7 @@ public:
                (code == QLatin1String("19") &&
                 e.databaseText().contains(QLatin1String("UNIQUE"), Qt::CaseInsensitive));
     }
+    QString centsHalfEven(const QString&) const override { return {}; }
     QString exactMoneySum(const QString& column) const override {
         // The doubles are taken to whole 1/10000 before they are added, so a million lines
         // add up exactly; SQLite reports an integer sum beyond 64 bits as an error.
@@ -315,31 +316,31 @@ public:
 // see it, as the information schema's view of schemas shows it: read from the system catalogue
 // itself, as every open checks it (the view's plan cost the server about a millisecond each
 // time in a new server connection).
-const QString SchemaSeen =
-    QStringLiteral("(pg_has_role(nspowner, 'USAGE') OR has_schema_privilege(oid, 'CREATE, USAGE'))");
+const QString SchemaSeen = QStringLiteral(
+    "(pg_has_role(nspowner, 'USAGE') OR has_schema_privilege(oid, 'CREATE, USAGE'))");
 const QString SchemaExists =
     QStringLiteral("SELECT 1 FROM pg_namespace WHERE nspname = ? AND ") + SchemaSeen;
 
 // The columns of tables as PostgresDialect::tableColumns reads them: the select list and
 // joins, then a condition on the table's name `r.relname`, then the order (the table's name
 // is the eighth column).
-const QString PgColumnsSelect = QStringLiteral(
-    "SELECT a.attname, CASE WHEN t.typelem <> 0 AND t.typlen = -1 THEN 'ARRAY' "
-    "WHEN tn.nspname = 'pg_catalog' THEN format_type(a.atttypid, NULL) "
-    "ELSE 'USER-DEFINED' END, "
-    "CASE WHEN a.atttypid IN (1042, 1043) AND a.atttypmod > 4 "
-    "THEN a.atttypmod - 4 END, "
-    "CASE WHEN a.atttypid = 1700 AND a.atttypmod > 4 "
-    "THEN (a.atttypmod - 4) & 65535 END, "
-    "a.attnotnull, CASE WHEN a.attgenerated = '' "
-    "THEN pg_get_expr(d.adbin, d.adrelid) END, a.attidentity <> '', "
-    "CAST(r.relname AS text) "
-    "FROM pg_class r JOIN pg_attribute a ON a.attrelid = r.oid "
-    "JOIN pg_type t ON t.oid = a.atttypid "
-    "JOIN pg_namespace tn ON tn.oid = t.typnamespace "
-    "LEFT JOIN pg_attrdef d ON d.adrelid = a.attrelid AND d.adnum = a.attnum "
-    "WHERE r.relnamespace = (SELECT oid FROM pg_namespace "
-    "WHERE nspname = current_schema()) AND ");
+const QString PgColumnsSelect =
+    QStringLiteral("SELECT a.attname, CASE WHEN t.typelem <> 0 AND t.typlen = -1 THEN 'ARRAY' "
+                   "WHEN tn.nspname = 'pg_catalog' THEN format_type(a.atttypid, NULL) "
+                   "ELSE 'USER-DEFINED' END, "
+                   "CASE WHEN a.atttypid IN (1042, 1043) AND a.atttypmod > 4 "
+                   "THEN a.atttypmod - 4 END, "
+                   "CASE WHEN a.atttypid = 1700 AND a.atttypmod > 4 "
+                   "THEN (a.atttypmod - 4) & 65535 END, "
+                   "a.attnotnull, CASE WHEN a.attgenerated = '' "
+                   "THEN pg_get_expr(d.adbin, d.adrelid) END, a.attidentity <> '', "
+                   "CAST(r.relname AS text) "
+                   "FROM pg_class r JOIN pg_attribute a ON a.attrelid = r.oid "
+                   "JOIN pg_type t ON t.oid = a.atttypid "
+                   "JOIN pg_namespace tn ON tn.oid = t.typnamespace "
+                   "LEFT JOIN pg_attrdef d ON d.adrelid = a.attrelid AND d.adnum = a.attnum "
+                   "WHERE r.relnamespace = (SELECT oid FROM pg_namespace "
+                   "WHERE nspname = current_schema()) AND ");
 const QString PgColumnsOrder =
     QStringLiteral(" AND r.relkind IN ('r', 'p', 'v', 'f') "
                    "AND a.attnum > 0 AND NOT a.attisdropped ORDER BY r.relname, a.attnum");
@@ -351,8 +352,8 @@ TableColumn pgColumnOf(const QSqlQuery& q) {
     const QString type = q.value(1).toString().toUpper();
     const int length = q.value(2).toInt();
     if (type == QLatin1String("NUMERIC"))
-        column.declaredType = q.value(3).toInt() == 4 ? QStringLiteral("NUMERIC(19,4)")
-                                                      : QStringLiteral("NUMERIC");
+        column.declaredType =
+            q.value(3).toInt() == 4 ? QStringLiteral("NUMERIC(19,4)") : QStringLiteral("NUMERIC");
     else if (type == QLatin1String("USER-DEFINED"))
         column.declaredType = QStringLiteral("TEXT"); // citext
     else if (type == QLatin1String("CHARACTER VARYING") && length > 0)
@@ -460,9 +461,8 @@ public:
         // copies). The texts are those the information schema gives. Kept prepared: planning
         // the joins cost the server more than running them, and a connection describes many
         // tables.
-        QSqlQuery& q = c.queryPrepared(PgColumnsSelect + QStringLiteral("r.relname = lower(?)") +
-                                           PgColumnsOrder,
-                                       {table});
+        QSqlQuery& q = c.queryPrepared(
+            PgColumnsSelect + QStringLiteral("r.relname = lower(?)") + PgColumnsOrder, {table});
         QList<TableColumn> columns;
         while (q.next())
             columns << pgColumnOf(q);
@@ -513,6 +513,14 @@ public:
     bool isUniqueViolation(const QSqlError& e) const override {
         return e.nativeErrorCode() == QLatin1String("23505");
     }
+    QString centsHalfEven(const QString& number) const override {
+        // round() takes halves away from zero: a half cent that landed on an odd cent is
+        // brought back toward zero, to the even one. Zero (most periods) skips the rounding.
+        return QStringLiteral("CASE WHEN %1 = 0 THEN 0 WHEN abs(round(%1, 2) - %1) = 0.005 AND "
+                              "mod(round(%1, 2) * 100, 2) <> 0 THEN round(%1, 2) - sign(%1) * "
+                              "0.01 ELSE round(%1, 2) END")
+            .arg(number);
+    }
     QString exactMoneySum(const QString& column) const override {
         // NUMERIC adds exactly; the cast refuses a sum beyond 64 bits.
         return QStringLiteral("CAST(SUM(%1) * 10000 AS BIGINT)").arg(column);
@@ -539,9 +547,8 @@ public:
                 text += QLatin1String("NULL");
                 continue;
             }
-            const QString element = v.typeId() == QMetaType::QDate
-                                        ? v.toDate().toString(Qt::ISODate)
-                                        : v.toString();
+            const QString element =
+                v.typeId() == QMetaType::QDate ? v.toDate().toString(Qt::ISODate) : v.toString();
             text += QLatin1Char('"');
             for (const QChar c : element) {
                 if (c == QLatin1Char('\\') || c == QLatin1Char('"'))
@@ -678,8 +685,7 @@ public:
         return QStringLiteral("SELECT set_config('max_parallel_maintenance_workers', '0', true)");
     }
     void followIdentity(Connection& c, const QString& table) const override {
-        if (const QString text = followIdentityText(table, tableColumns(c, table));
-            !text.isEmpty())
+        if (const QString text = followIdentityText(table, tableColumns(c, table)); !text.isEmpty())
             c.exec(text);
     }
     QString followIdentityText(const QString& table,

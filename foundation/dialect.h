@@ -140,6 +140,11 @@ public:
     // SQL for the exact sum of a money column over a group, as a whole count of 1/10000 (a
     // 64-bit integer) on every engine; a sum beyond 64 bits is an error of the statement.
     virtual QString exactMoneySum(const QString& column) const = 0;
+    // SQL for `number`, an exact decimal (a column, named more than once in the text),
+    // rounded once to cents with halves to even, as the program rounds an exact product;
+    // empty where the engine's numbers are doubles (SQLite), which the program then reads and
+    // rounds itself.
+    virtual QString centsHalfEven(const QString& number) const = 0;
     // A condition that the integer `column` is one of the numbers of a list bound as one
     // parameter, the value keyList makes of them: rows chosen earlier, any number of them,
     // copied or deleted by one statement.

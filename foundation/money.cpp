@@ -348,6 +348,23 @@ ExactDecimal ExactDecimal::fromFloat(float value, int maxDecimals) {
     return fromShortestText(QString::fromLatin1(buffer, end - buffer), maxDecimals);
 }
 
+QString ExactDecimal::toText() const {
+    WideInt m = m_mantissa < 0 ? -m_mantissa : m_mantissa;
+    QString digits;
+    do {
+        digits.prepend(QChar(u'0' + int(m % 10)));
+        m /= 10;
+    } while (m > 0);
+    if (m_scale > 0) {
+        if (digits.size() <= m_scale)
+            digits.prepend(QString(m_scale - digits.size() + 1, u'0'));
+        digits.insert(digits.size() - m_scale, u'.');
+    } else if (m_scale < 0) {
+        digits.append(QString(-m_scale, u'0'));
+    }
+    return m_mantissa < 0 ? QLatin1Char('-') + digits : digits;
+}
+
 ExactDecimal ExactDecimal::normalized() const {
     ExactDecimal d = *this;
     while (d.m_scale > 0 && d.m_mantissa % 10 == 0) {
@@ -360,8 +377,7 @@ ExactDecimal ExactDecimal::normalized() const {
 }
 
 ExactDecimal ExactDecimal::operator*(const ExactDecimal& o) const {
-    return ExactDecimal(checkedProduct(m_mantissa, o.m_mantissa), m_scale + o.m_scale)
-        .normalized();
+    return ExactDecimal(checkedProduct(m_mantissa, o.m_mantissa), m_scale + o.m_scale).normalized();
 }
 
 ExactDecimal ExactDecimal::operator+(const ExactDecimal& o) const {

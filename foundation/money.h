@@ -58,6 +58,8 @@ public:
     // The exact quotient by a whole divisor (not 0), rounded once.
     Currency dividedBy(std::int64_t divisor, int decimals, Rounding rule) const;
     Currency toCents() const { return rounded(2, Rounding::HalfAwayFromZero); }
+    // The number as plain decimal text ("-1.105"), every digit kept: a value given to SQL.
+    QString toText() const;
 
 private:
     ExactDecimal(Wide mantissa, int scale) : m_mantissa(mantissa), m_scale(scale) {}

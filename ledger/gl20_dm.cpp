@@ -7,6 +7,10 @@
 
 #include <QSqlQuery>
 
+#include <array>
+#include <utility>
+#include <vector>
+
 namespace orvel::ledger {
 
 namespace {
@@ -41,7 +45,8 @@ QString chartBlock(BudgetBase base) {
 // "INSERT INTO budgetd (...)": the columns of a line, as lineValues gives them.
 const QString& lineColumns() {
     static const QString insertInto =
-        QStringLiteral("INSERT INTO budgetd (Budgetd_name, Budgetd_account, %1)").arg(linePeriods());
+        QStringLiteral("INSERT INTO budgetd (Budgetd_name, Budgetd_account, %1)")
+            .arg(linePeriods());
     return insertInto;
 }
 
@@ -222,39 +227,42 @@ void Tgl20_dm::create(const QString& name, const AccountRange& range, BudgetBase
     Transaction t(m_db, how);
     // The name taken first: of two workstations making one budget, the later finds it made.
     if (const QString serialize = m_db.dialect().transactionLock(); !serialize.isEmpty())
-        m_db.execWrite(how, serialize,
-                       {BudgetNameLockClass,
-                        static_cast<int>(qHash(name.trimmed().toLower()) & 0x7fffffff)});
+        m_db.execWrite(
+            how, serialize,
+            {BudgetNameLockClass, static_cast<int>(qHash(name.trimmed().toLower()) & 0x7fffffff)});
     // The budgets' names and the chart's accounts in one round trip, behind the lock.
     const QString block = chartBlock(base);
     QStringList names;
-    QList<BudgetLine> lines;
-    std::vector<KeptRead> reads{{QStringLiteral("SELECT Budgeth_name FROM budgeth"), {},
-                                 [&](QSqlQuery& q) {
-                                     while (q.next())
-                                         names << q.value(0).toString();
-                                 }}};
-    if (base != BudgetBase::Batch) {
-        SqlConditions bounds;
-        bounds.addAccounts(QStringLiteral("Glm_account"), range);
-        // The percentage as typed (its shortest decimal text), the product exact, rounded
-        // once to cents with halves to even, as the currency field stores an amount.
-        const ExactDecimal factor =
-            ExactDecimal::whole(1) + ExactDecimal::fromDouble(percent).percent();
+    // Each account of the chart with the amounts of its block (none without a block).
+    std::vector<std::pair<int, std::array<Currency, 13>>> chart;
+    std::vector<KeptRead> reads{
+        {QStringLiteral("SELECT Budgeth_name FROM budgeth"), {}, [&](QSqlQuery& q) {
+             while (q.next())
+                 names << q.value(0).toString();
+         }}};
+    SqlConditions bounds;
+    bounds.addAccounts(QStringLiteral("Glm_account"), range);
+    // The percentage as typed (its shortest decimal text), the product exact, rounded once to
+    // cents with halves to even, as the currency field stores an amount.
+    const ExactDecimal factor =
+        ExactDecimal::whole(1) + ExactDecimal::fromDouble(percent).percent();
+    // Where the engine's numbers are exact decimals, the server makes the lines from the chart
+    // in one statement, rounding as the program does: no amount goes through the program.
+    const SqlDialect& dialect = m_db.dialect();
+    const bool madeByServer =
+        base != BudgetBase::Batch && !dialect.centsHalfEven(QStringLiteral("0")).isEmpty();
+    if (base != BudgetBase::Batch && !madeByServer) {
         reads.push_back(
             {QStringLiteral("SELECT Glm_account%1 FROM glm%2 ORDER BY Glm_account")
                  .arg(block.isEmpty() ? QString() : QStringLiteral(", ") + columnList(block, 13),
                       bounds.where()),
              bounds.params, [&](QSqlQuery& q) {
                  while (q.next()) {
-                     BudgetLine line;
-                     line.account = q.value(0).toInt();
+                     auto& [account, amounts] = chart.emplace_back();
+                     account = q.value(0).toInt();
                      if (!block.isEmpty())
                          for (int p = 0; p < 13; ++p)
-                             line.periods[p] =
-                                 (ExactDecimal::of(Currency::fromVariant(q.value(p + 1))) * factor)
-                                     .rounded(2, Rounding::HalfToEven);
-                     lines << line;
+                             amounts[p] = Currency::fromVariant(q.value(p + 1));
                  }
              }});
     }
@@ -262,11 +270,54 @@ void Tgl20_dm::create(const QString& name, const AccountRange& range, BudgetBase
     if (budgetNamed(names, name))
         throw Error(msg("gl20.budgetExists").arg(name.trimmed()));
     m_db.execWrite(how, QStringLiteral("INSERT INTO budgeth (Budgeth_name) VALUES (?)"), {name});
+    if (madeByServer) {
+        // "v1" ... "v13": the block's amounts times the factor, exact, computed once each.
+        QStringList periods, amounts;
+        QVariantList values{name};
+        for (int p = 1; p <= 13; ++p) {
+            periods << (block.isEmpty() ? QStringLiteral("0")
+                                        : dialect.centsHalfEven(QStringLiteral("x.v%1").arg(p)));
+            amounts << QStringLiteral(", COALESCE(%1%2, 0) * k.f AS v%2").arg(block).arg(p);
+        }
+        if (!block.isEmpty())
+            values << factor.toText();
+        values << bounds.params;
+        m_db.execWrite(
+            how,
+            lineColumns() +
+                QStringLiteral(" SELECT ?, x.Glm_account, %1, 0 FROM (SELECT Glm_account%2 FROM "
+                               "glm%3%4 OFFSET 0) x ORDER BY x.Glm_account")
+                    .arg(periods.join(QStringLiteral(", ")),
+                         block.isEmpty() ? QString() : amounts.join(QString()),
+                         block.isEmpty()
+                             ? QString()
+                             : QStringLiteral(" CROSS JOIN (SELECT CAST(? AS NUMERIC) AS f) k"),
+                         bounds.where()),
+            values);
+        t.commit();
+        return;
+    }
+    // The lines are computed a statement's rows at a time, each statement sent before the next
+    // rows are computed: the server writes the lines while the program computes the next ones.
     QList<QVariantList> rows;
-    rows.reserve(lines.size());
-    for (const BudgetLine& line : lines)
+    rows.reserve(Connection::RowsPerInsert);
+    for (std::size_t i = 0; i < chart.size(); ++i) {
+        BudgetLine line;
+        line.account = chart[i].first;
+        for (int p = 0; p < 13; ++p) {
+            // A period without an amount stays at zero, whatever the rate.
+            const Currency amount = chart[i].second[p];
+            line.periods[p] =
+                amount.isZero()
+                    ? amount
+                    : (ExactDecimal::of(amount) * factor).rounded(2, Rounding::HalfToEven);
+        }
         rows << lineValues(name, line);
-    m_db.insertRowsWrite(how, lineColumns(), rows, {});
+        if (rows.size() == Connection::RowsPerInsert || i + 1 == chart.size()) {
+            m_db.insertRowsWrite(how, lineColumns(), rows, {});
+            rows.clear();
+        }
+    }
     t.commit();
 }
 

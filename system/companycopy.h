@@ -61,8 +61,8 @@ void copyCompanyData(Connection& company, int target, const CompanyCopyChoice& c
 // chart's balances and budgets, the document counters of ctrl, the balances and totals of
 // clients, salesreps and suppliers are cleared; after the products ("ivprod") the stock rows
 // of the source are copied with their quantities, costs and history cleared. Other tables
-// (compared without regard to case) are left alone. Values are bound; `source` must be
-// reachable from `company` (see copyCompanyData).
+// (compared without regard to case) are left alone. The UPDATE binds its values; `source`
+// must be reachable from `company` (see copyCompanyData).
 void ResetCopiedBalances(Connection& company, int source, const QString& table);
 
 } // namespace orvel

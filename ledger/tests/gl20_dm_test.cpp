@@ -34,13 +34,12 @@ protected:
 
     void SetUp() override {
         for (int account : {2, 3, 4, 5, 10, 40})
-            company.exec("INSERT INTO glm (Glm_account, Glm_description, Glm_type, Glm_currency, "
-                         "Glm_current1, Glm_budget1, Glm_ly1) VALUES (?, ?, ?, ?, ?, ?, ?)",
-                         {account, QString("Account %1").arg(account),
-                          account == 40 ? "Revenue" : "Expense", account == 40 ? 1 : 0,
-                          QVariant::fromValue(money("100.00")),
-                          QVariant::fromValue(money("200.00")),
-                          QVariant::fromValue(money("-50.00"))});
+            company.exec(
+                "INSERT INTO glm (Glm_account, Glm_description, Glm_type, Glm_currency, "
+                "Glm_current1, Glm_budget1, Glm_ly1) VALUES (?, ?, ?, ?, ?, ?, ?)",
+                {account, QString("Account %1").arg(account), account == 40 ? "Revenue" : "Expense",
+                 account == 40 ? 1 : 0, QVariant::fromValue(money("100.00")),
+                 QVariant::fromValue(money("200.00")), QVariant::fromValue(money("-50.00"))});
     }
     int count(const QString& sql) { return company.scalar(sql).toInt(); }
 };
@@ -85,12 +84,17 @@ TEST_F(Budgets, ARaisedAmountIsRoundedOnceFromItsExactValue) {
         double percent;
         const char* expected;
     } cases[] = {
-        {"100.05", 50, "150.08"},  // 150.075
-        {"3.35", 50, "5.02"},      // 5.025
-        {"100.15", 10, "110.16"},  // 110.165
-        {"2.45", -10, "2.20"},     // 2.205
+        {"100.05", 50, "150.08"}, // 150.075
+        {"3.35", 50, "5.02"},     // 5.025
+        {"100.15", 10, "110.16"}, // 110.165
+        {"2.45", -10, "2.20"},    // 2.205
         {"100.00", 10.5, "110.50"},
-        {"-0.15", 10, "-0.16"},    // -0.165
+        {"-0.15", 10, "-0.16"},   // -0.165
+        {"-0.25", -50, "-0.12"},  // -0.125
+        {"1.0050", 0, "1.00"},    // a tie at the amount's own fourth decimal
+        {"0.0001", 12.5, "0.00"}, // 0.0001125
+        {"-7.7777", 33.3333, "-10.37"},
+        {"123456789.1234", 12.345678, "138698366.78"}, // 138698366.777713986652
     };
     int n = 0;
     for (const auto& c : cases) {
@@ -100,6 +104,8 @@ TEST_F(Budgets, ARaisedAmountIsRoundedOnceFromItsExactValue) {
         const QString name = QString("Raised %1").arg(++n);
         dm.create(name, {2, 2}, BudgetBase::Current, c.percent);
         EXPECT_EQ(dm.line(name, 2)->periods[0], money(c.expected));
+        // A period the chart leaves without an amount stays at zero.
+        EXPECT_EQ(dm.line(name, 2)->periods[12], Currency());
     }
 }
 
@@ -147,8 +153,7 @@ TEST_F(Budgets, LinesAreWrittenOncePerAccountAndABudgetIsDeletedWhole) {
     EXPECT_EQ(dm.allocate("Spread", 2, money("100.00"), 1, 3),
               Tgl20_dm::AllocateOutcome::Allocated);
     // A second Allocate on the same account replaces its line.
-    EXPECT_EQ(dm.allocate("Spread", 2, money("60.00"), 1, 3),
-              Tgl20_dm::AllocateOutcome::Allocated);
+    EXPECT_EQ(dm.allocate("Spread", 2, money("60.00"), 1, 3), Tgl20_dm::AllocateOutcome::Allocated);
     EXPECT_EQ(dm.allocate("Spread", 40, money("100.00"), 1, 3),
               Tgl20_dm::AllocateOutcome::Allocated);
     EXPECT_EQ(dm.allocate("Spread", 3, money("1.00"), 4, 2), Tgl20_dm::AllocateOutcome::BadRange);
