@@ -284,6 +284,17 @@ void orderLinesWithoutTypeProductIndex(StepContext& c) {
     c.db.exec(QStringLiteral("DROP INDEX IF EXISTS cfdet_k1"));
 }
 
+// A budget's lines are read by its name (all of them, or one account's), and a budget's
+// creation writes a line for every account: on PostgreSQL each line inserted into an index
+// that began with the name compared the same `citext` name a dozen times or more, lower-casing
+// both sides each time, most of the creation's time.
+void budgetLineLookupIndex(StepContext& c) {
+    static const LookupIndex indexes[] = {
+        {"budgetd_k1", "budgetd", "Budgetd_name", "(Budgetd_name, Budgetd_account)"},
+    };
+    keyForLookUps(c, indexes);
+}
+
 // ---- The steps of the language database ---------------------------------------------------
 
 // The screen texts shipped with this version that the database lacks: a screen's table made
@@ -359,6 +370,8 @@ const Step Steps[] = {
     {SchemaDatabase::Company,
      "purchase order lines without their type and product index (cfdet_k1)",
      orderLinesWithoutTypeProductIndex},
+    {SchemaDatabase::Company, "budget lines looked up by their budget's name (budgetd_k1)",
+     budgetLineLookupIndex},
     {SchemaDatabase::Language, "screen and program texts, statistics graph texts", shippedTexts},
 };
 

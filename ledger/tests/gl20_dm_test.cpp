@@ -6,6 +6,7 @@
 #include "testsupport/twosessions.h"
 #include "testsupport/values.h"
 
+#include <QSqlQuery>
 #include <array>
 #include <gtest/gtest.h>
 #include <memory>
@@ -146,6 +147,27 @@ TEST_F(Budgets, CreationCopiesTheChosenBlockOverANumericRange) {
     // Budget names are found without regard to case.
     EXPECT_EQ(dm.find("plus TEN"), std::optional<QString>("Plus ten"));
     EXPECT_FALSE(dm.find("Plus"));
+}
+
+// A budget's lines are found by its name in any case of its (unaccented) letters, through
+// the name's index, and an account's budgets are listed in the names' order, accented or not.
+TEST_F(Budgets, NamesAreComparedWithoutRegardToCaseAndSortedInTheirOrder) {
+    for (const char* name : {"Épargne", "ebauche", "Epsilon"})
+        dm.create(name, {2, 3}, BudgetBase::Current, 0);
+    EXPECT_EQ(dm.lines("ÉpARGNE").size(), 2);
+    EXPECT_EQ(dm.lines("EBAUCHE").size(), 2);
+    ASSERT_TRUE(dm.line("epsilon", 3));
+    EXPECT_EQ(dm.line("epsilon", 3)->periods[0], money("100.00"));
+    EXPECT_FALSE(dm.line("epsilons", 3));
+    QStringList order;
+    QSqlQuery q = company.exec("SELECT Budgetd_name FROM budgetd WHERE Budgetd_account = 2 "
+                               "ORDER BY Budgetd_name");
+    while (q.next())
+        order << q.value(0).toString();
+    EXPECT_EQ(order, QStringList({"ebauche", "Epsilon", "Épargne"}));
+    dm.remove("ÉpARGNE");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM budgetd"), 4);
+    EXPECT_TRUE(dm.lines("Épargne").isEmpty());
 }
 
 TEST_F(Budgets, LinesAreWrittenOncePerAccountAndABudgetIsDeletedWhole) {
