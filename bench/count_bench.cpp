@@ -1,3 +1,4 @@
+#include "bench/benchdatabases.h"
 #include "bench/productfile.h"
 #include "foundation/connection.h"
 #include "foundation/locks.h"
@@ -49,6 +50,7 @@ template <class Procedure> void onCountedCompany(benchmark::State& state, Proced
     const bool postgres = state.range(0) != 0;
     if (withoutServer(state, postgres))
         return;
+    bench::StatementMeter meter;
     for (auto _ : state) {
         state.PauseTiming();
         CountedCompany company(postgres);
@@ -56,8 +58,11 @@ template <class Procedure> void onCountedCompany(benchmark::State& state, Proced
         Connection db(company.company());
         RecordLocks locks(system, [](int) { return true; });
         state.ResumeTiming();
+        meter.start();
         procedure(db, locks);
+        meter.stop();
     }
+    meter.report(state, static_cast<qint64>(state.iterations()));
 }
 
 void CountUpdateAllStores(benchmark::State& state) {

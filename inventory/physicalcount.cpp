@@ -8,6 +8,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QSqlQuery>
 
 namespace orvel::inventory {
@@ -32,15 +33,16 @@ QString padBound(const QString& lineCode) {
 // the movement it shows. Headers of one reference and day are taken as one movement.
 QHash<QString, double> movementsSince(Connection& company, const QDate& from) {
     QHash<QString, double> sums;
-    // The header is looked up per line through its index (reference, date): a join with the
-    // grouped headers is a nested scan on SQLite.
+    // The headers are grouped by reference and day and joined to the lines: the server hashes
+    // them (a look-up a line ran once for each place naming it), SQLite looks them up through
+    // an index of its own. A left-out line adds 0.
     std::unique_ptr<RowReader> q = company.readRows(
-        "SELECT m.line, m.item, m.store, SUM(CASE WHEN m.code = 2 THEN -m.qty ELSE m.qty END) "
-        "FROM (SELECT d.Ivtrxd_line_code AS line, d.Ivtrxd_item_code AS item, d.Ivtrxd_store AS "
-        "store, d.Ivtrxd_qty AS qty, (SELECT MIN(h.Ivtrxh_TypeCode) FROM ivtrxhh h WHERE "
-        "h.Ivtrxh_reference = d.Ivtrxd_reference AND h.Ivtrxh_date = d.Ivtrxd_date) AS code "
-        "FROM ivtrxdh d WHERE d.Ivtrxd_date >= ?) m WHERE m.code IS NULL OR m.code NOT IN (5, 7, "
-        "8) GROUP BY m.line, m.item, m.store",
+        "SELECT d.Ivtrxd_line_code, d.Ivtrxd_item_code, d.Ivtrxd_store, SUM(CASE h.code WHEN 2 "
+        "THEN -d.Ivtrxd_qty WHEN 5 THEN 0 WHEN 7 THEN 0 WHEN 8 THEN 0 ELSE d.Ivtrxd_qty END) "
+        "FROM ivtrxdh d LEFT JOIN (SELECT Ivtrxh_reference AS reference, Ivtrxh_date AS dated, "
+        "MIN(Ivtrxh_TypeCode) AS code FROM ivtrxhh GROUP BY Ivtrxh_reference, Ivtrxh_date) h ON "
+        "h.reference = d.Ivtrxd_reference AND h.dated = d.Ivtrxd_date WHERE d.Ivtrxd_date >= ? "
+        "GROUP BY d.Ivtrxd_line_code, d.Ivtrxd_item_code, d.Ivtrxd_store",
         {from});
     while (q->next())
         sums[stockRowKey(q->value(2).toInt(), padLineCode(q->value(0).toString()),
@@ -157,6 +159,12 @@ std::optional<LockRow> CountUpdate::run(const CountUpdateOptions& options,
     const QHash<QString, double> since = options.considerTransactions
                                              ? movementsSince(m_company, options.fromDate)
                                              : QHash<QString, double>();
+    // The rows are written once all are counted, each once (in the order of the listing, the
+    // order they are held in), with their remote-copy rows.
+    std::vector<const StockRow*> written;
+    written.reserve(rows.size());
+    QSet<QString> seen;
+    QList<RemoteChange> changes;
     for (const CountedRow& r : rows) {
         const QString key = stockRowKey(r.store, r.line, r.item);
         auto row = current.find(key);
@@ -165,12 +173,17 @@ std::optional<LockRow> CountUpdate::run(const CountUpdateOptions& options,
         if (ApplyPhysicalCount(*row, counted.value(key, r.counted), since.value(key), r.stdCost,
                                today))
             ++done.changed;
-        writeStockRow(m_company, *row, how);
-        LogRemoteChange(m_company, QStringLiteral("ivinv"), key, RemoteChanged, how);
+        if (!seen.contains(key)) {
+            seen.insert(key);
+            written.push_back(&*row);
+        }
+        changes << RemoteChange{QStringLiteral("ivinv"), key, RemoteChanged};
         ++done.rows;
         if (progress)
             progress(done.rows, static_cast<int>(rows.size()));
     }
+    writeStockRows(m_company, written, how);
+    LogRemoteChanges(m_company, changes, how);
     transaction.commit();
     if (result)
         *result = done;

@@ -436,6 +436,69 @@ void writeStockRow(Connection& company, const StockRow& r, Writes how) {
     updateStockRow(company, update, stockEngineValues(r), r, how);
 }
 
+void writeStockRows(Connection& company, const std::vector<const StockRow*>& rows, Writes how) {
+    const SqlDialect& dialect = company.dialect();
+    if (!dialect.bindsArrays() || rows.size() < 2) {
+        for (const StockRow* r : rows)
+            writeStockRow(company, *r, how);
+        return;
+    }
+    // One update of a few thousand rows, each column's values bound as one array: the rows are
+    // held already, so the order the statement meets them in takes no lock.
+    static const QString update = [&dialect] {
+        const QStringList& columns = stockEngineColumns();
+        QStringList sets, arrays, names;
+        for (qsizetype i = 0; i < columns.size(); ++i) {
+            const QString& c = columns[i];
+            const QString type =
+                c == QLatin1String("Ivinv_CylindersOnHand")
+                    ? QStringLiteral("INTEGER")
+                    : dialect.columnType(c.contains(QLatin1String("_date_"))
+                                             ? QStringLiteral("DATE")
+                                             : QStringLiteral("FLOAT"),
+                                         0);
+            sets << QStringLiteral("%1 = k.v%2").arg(c).arg(i);
+            arrays << QStringLiteral("CAST(? AS %1[])").arg(type);
+            names << QStringLiteral("v%1").arg(i);
+        }
+        const QString text = dialect.columnType(QStringLiteral("TEXT"), 0);
+        arrays << QStringLiteral("CAST(? AS %1[])").arg(text)
+               << QStringLiteral("CAST(? AS %1[])").arg(text)
+               << QStringLiteral("CAST(? AS INTEGER[])");
+        names << QStringLiteral("line") << QStringLiteral("item") << QStringLiteral("store");
+        return QStringLiteral("UPDATE ivinv SET %1 FROM unnest(%2) AS k(%3) WHERE "
+                              "ivinv.Ivinv_Line_Code = k.line AND ivinv.Ivinv_item_code = "
+                              "k.item AND ivinv.Ivinv_store = k.store")
+            .arg(sets.join(QStringLiteral(", ")), arrays.join(QStringLiteral(", ")),
+                 names.join(QStringLiteral(", ")));
+    }();
+    const qsizetype columnCount = stockEngineColumns().size() + 3;
+    constexpr size_t RowsPerUpdate = 2000;
+    for (size_t first = 0; first < rows.size(); first += RowsPerUpdate) {
+        const size_t end = std::min(rows.size(), first + RowsPerUpdate);
+        std::vector<QVariantList> columns(columnCount);
+        for (QVariantList& c : columns)
+            c.reserve(qsizetype(end - first));
+        for (size_t k = first; k < end; ++k) {
+            const StockRow& r = *rows[k];
+            QVariantList values = stockEngineValues(r);
+            values << r.Ivinv_Line_Code << r.Ivinv_item_code << r.Ivinv_store;
+            for (qsizetype c = 0; c < columnCount; ++c)
+                columns[c] << values[c];
+        }
+        QVariantList params;
+        params.reserve(columnCount);
+        for (const QVariantList& c : columns)
+            params << dialect.arrayOf(c);
+        company.execWrite(how, update, params, [carried = int(end - first)](int changed) {
+            if (changed != carried)
+                throw Error(msg("common.databaseErrorStatement")
+                                .arg(QStringLiteral("stock rows not written"),
+                                     QStringLiteral("ivinv")));
+        });
+    }
+}
+
 void writeStockRowChanges(Connection& company, const StockRow& before, const StockRow& after) {
     writeStockRowChanges(company, before, after, Writes::Wait);
 }

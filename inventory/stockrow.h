@@ -163,6 +163,10 @@ StockRow insertStockRow(Connection& company, const QString& lineCode, const QStr
 void writeStockRow(Connection& company, const StockRow& row);
 // writeStockRow sent as `how` says (a row gone throws when the answer comes, with Defer).
 void writeStockRow(Connection& company, const StockRow& row, Writes how);
+// writeStockRow of each of `rows` (each once, every one there and held by the transaction),
+// sent as `how` says: where the engine binds arrays, a few thousand rows a statement (a count
+// writes every stock row); elsewhere a statement a row.
+void writeStockRows(Connection& company, const std::vector<const StockRow*>& rows, Writes how);
 // Writes only the columns writeStockRow would write differently from `before` (the row as it
 // was read): a sale moves a layer and the sold counters, not all 33 columns. The row must exist
 // (checked when the answer comes, with `how` Defer).

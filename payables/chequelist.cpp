@@ -115,10 +115,11 @@ int createChequeList(Connection& company, const ChequeListOptions& options, int 
     }
     int rows = used.size();
     int written = 0;
-    // The cheques and their lines, written after the last one in the order they were made: a
-    // cheque a statement (its 42 values 32 times over made a statement SQLite bound and ran
-    // more slowly than 32 of one row), the lines several a statement.
-    QList<QVariantList> headerRows, lineRows;
+    // The cheques and their lines, written in the order they are made as they are made (the
+    // server writes the first while the program makes the next): a cheque a statement (its 42
+    // values 32 times over made a statement SQLite bound and ran more slowly than 32 of one
+    // row), the lines several a statement, once there are enough for one.
+    QList<QVariantList> lineRows;
 
     for (const ListSupplier& listed : suppliers) {
         const ChequeRecords::Supplier& s = listed.payee;
@@ -181,14 +182,17 @@ int createChequeList(Connection& company, const ChequeListOptions& options, int 
             throw Error(
                 msg("cheques.listAmountTooLarge", language).arg(s.code, cheque.amount.toString()));
         cheque.words = *text;
-        headerRows << chequeHeaderValues(cheque);
+        company.execWrite(writes, chequeHeaderInsert(), chequeHeaderValues(cheque));
         for (const ChequeLine& l : cheque.lines)
             lineRows << chequeLineValues(seq, s.code, l);
+        if (const qsizetype full = lineRows.size() / Connection::RowsPerInsert *
+                                   Connection::RowsPerInsert) {
+            company.insertRowsWrite(writes, chequeLineInto(), lineRows.first(full), {});
+            lineRows.remove(0, full);
+        }
         if (cheque.amount > Currency())
             ++written;
     }
-    for (const QVariantList& header : std::as_const(headerRows))
-        company.execWrite(writes, chequeHeaderInsert(), header);
     company.insertRowsWrite(writes, chequeLineInto(), lineRows, {});
 
     // A cheque that pays nothing is not issued, whatever its bank account.

@@ -256,16 +256,28 @@ TEST_F(CountTest, MovementsSinceTheCountOfTheRowsOwnStore) {
     movement("CORE1", countDay.addDays(1), MovementType::Core, "P1", 1, 3);
     movement("OLD1", countDay.addDays(-1), MovementType::Reception, "P1", 1, 50);
     movement("TR1", countDay.addDays(1), MovementType::StockTransfer, "P1", 2, -1);
+    movement("CYL1", countDay.addDays(1), MovementType::CylinderCore, "P1", 1, 7);
+    movement("CYL2", countDay.addDays(1), MovementType::CylinderVolume, "P1", 2, 9);
+    // A line whose header is gone counts as the movement it shows.
+    company.exec("INSERT INTO ivtrxdh (Ivtrxd_reference, Ivtrxd_date, Ivtrxd_line_code, "
+                 "Ivtrxd_item_code, Ivtrxd_store, Ivtrxd_qty, Ivtrxd_cost, Ivtrxd_balance) "
+                 "VALUES ('LOST1', ?, 'AB ', 'P1', 1, 2, 0, 0)",
+                 {countDay.addDays(2)});
+    // A row whose only movements are left out stays at its count.
+    stock("P2", 1, {4}, 6);
+    movement("CORE2", countDay.addDays(1), MovementType::Core, "P2", 1, 3);
+    movement("CYL3", countDay.addDays(1), MovementType::CylinderVolume, "P2", 1, 2);
     CountUpdate update(company, locks, 1);
     CountUpdateOptions o;
     o.considerTransactions = true;
     o.fromDate = countDay;
     ASSERT_FALSE(update.run(o));
-    EXPECT_EQ(layersOf("P1", 1), "13/0/0/0/0");
+    EXPECT_EQ(layersOf("P1", 1), "15/0/0/0/0");
     EXPECT_EQ(layersOf("P1", 2), "3/0/0/0/0");
+    EXPECT_EQ(layersOf("P2", 1), "6/0/0/0/0");
     // Again: the book stays at count + movements.
     ASSERT_FALSE(update.run(o));
-    EXPECT_EQ(layersOf("P1", 1), "13/0/0/0/0");
+    EXPECT_EQ(layersOf("P1", 1), "15/0/0/0/0");
 }
 
 TEST_F(CountTest, UpdateRefusedWhileACountEntryIsOpen) {

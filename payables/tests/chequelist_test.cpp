@@ -232,6 +232,29 @@ TEST_F(ChequeListTest, RecreatingReplacesTheBankListAndItsTaxLines) {
     EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM apchqd").toInt(), 2);
 }
 
+// Lines of several cheques written across several statements: every line lands under its
+// cheque, in the order of its invoices.
+TEST_F(ChequeListTest, ALongListKeepsEveryChequesLinesInOrder) {
+    const std::vector<std::pair<const char*, int>> invoicesOf{{"S1", 20}, {"S2", 30}, {"S3", 17}};
+    for (const auto& [code, count] : invoicesOf) {
+        supplier(code);
+        for (int i = 0; i < count; ++i)
+            item(code, qPrintable(QStringLiteral("I%1").arg(i, 2, 10, QLatin1Char('0'))), "1",
+                 "10");
+    }
+    ASSERT_EQ(createChequeList(db, options(), 1), 3);
+    const QStringList list = cheques();
+    ASSERT_EQ(list.size(), 3 + 20 + 30 + 17);
+    qsizetype at = 0;
+    for (const auto& [code, count] : invoicesOf) {
+        EXPECT_TRUE(list[at++].contains(QString::fromLatin1(code)));
+        for (int i = 0; i < count; ++i)
+            EXPECT_TRUE(list[at++].startsWith(
+                QStringLiteral("  I%1 ").arg(i, 2, 10, QLatin1Char('0'))));
+    }
+    expectChequesBalance();
+}
+
 TEST_F(ChequeListTest, AnAmountTooLargeForWordsWritesNothing) {
     supplier("S1");
     item("S1", "A", "1", "100");
