@@ -125,6 +125,10 @@ public:
     // SQL for the exact sum of a money column over a group, as a whole count of 1/10000 (a
     // 64-bit integer) on every engine; a sum beyond 64 bits is an error of the statement.
     virtual QString exactMoneySum(const QString& column) const = 0;
+    // An ORDER BY key that sorts the case-insensitive text `column` as the column itself
+    // sorts, ties included: on PostgreSQL the folded text, folded once a row where `citext`
+    // folds both texts at every comparison of a sort; the column itself elsewhere.
+    virtual QString caselessSortKey(const QString& column) const = 0;
     // A condition that the integer `column` is one of the numbers of a list bound as one
     // parameter, the value keyList makes of them: rows chosen earlier, any number of them,
     // copied or deleted by one statement.
