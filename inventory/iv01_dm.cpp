@@ -116,6 +116,8 @@ Tiv01_dm::Tiv01_dm(const QString& companyConnection, RecordLocks& locks, int ses
     t.setTableName(QStringLiteral("ivprod"));
     t.setOrderBy(QStringLiteral("Ivprod_line_code, Ivprod_item_code"));
     t.setKeyFields({kLine, kItem});
+    // A price change saves product after product with the same columns.
+    t.setWritesKept(true);
     for (const QString& f : flagColumns())
         t.declareField(f, FieldType::Bool);
     t.declareField(QStringLiteral("Ivprod_date_created"), FieldType::Date);
