@@ -284,6 +284,18 @@ void orderLinesWithoutTypeProductIndex(StepContext& c) {
     c.db.exec(QStringLiteral("DROP INDEX IF EXISTS cfdet_k1"));
 }
 
+// The open-order keys are read by equality only: an order's keys (a posting's, a purge's), a
+// product's in a store (a receipt's, the stock screen's), and each order line wrote an entry
+// of two case-insensitive B-trees.
+void openOrderKeyLookupIndexes(StepContext& c) {
+    static const LookupIndex indexes[] = {
+        {"cfpkey_k1", "cfpkey", "Cfpkey_order", "(Cfpkey_order)"},
+        {"cfpkey_k2", "cfpkey", "Cfpkey_item_code",
+         "(Cfpkey_line_code, Cfpkey_item_code, Cfpkey_store)"},
+    };
+    keyForLookUps(c, indexes);
+}
+
 // ---- The steps of the language database ---------------------------------------------------
 
 // The screen texts shipped with this version that the database lacks: a screen's table made
@@ -359,6 +371,8 @@ const Step Steps[] = {
     {SchemaDatabase::Company,
      "purchase order lines without their type and product index (cfdet_k1)",
      orderLinesWithoutTypeProductIndex},
+    {SchemaDatabase::Company, "open-order key indexes for look-ups (cfpkey_k1, cfpkey_k2)",
+     openOrderKeyLookupIndexes},
     {SchemaDatabase::Language, "screen and program texts, statistics graph texts", shippedTexts},
 };
 
