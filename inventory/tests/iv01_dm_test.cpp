@@ -121,6 +121,18 @@ TEST_F(ProductFile, ANewProductIsSavedWithItsStoreRowsAndQueuedInOneTransaction)
     EXPECT_EQ(storeRows("AB ", "100"), "5::0 9:B-12:8");
     EXPECT_EQ(queued(), QStringList({"ivinv 005AB 100 0", "ivinv 009AB 100 0", "ivprod AB 100 1"}));
     EXPECT_EQ(system.scalar("SELECT COUNT(*) FROM Locks").toInt(), 0);
+
+    // A store of the list removed from the file meanwhile (its row gone with it): the save
+    // writes and queues the rows of the stores still there.
+    module.Database2.exec("DELETE FROM RemoteUpd");
+    ASSERT_FALSE(dm.startEdit());
+    company.exec("DELETE FROM ivinv WHERE Ivinv_store = 5");
+    company.exec("DELETE FROM ivmag WHERE Ivmag_store_number = 5");
+    planning.minimum = 9;
+    dm.setStoreRow(1, planning);
+    EXPECT_FALSE(dm.save());
+    EXPECT_EQ(storeRows("AB ", "100"), "9:B-12:9");
+    EXPECT_EQ(queued(), QStringList({"ivinv 009AB 100 0", "ivprod AB 100 1"}));
 }
 
 TEST_F(ProductFile, StoreFiveOfAbc100IsQueuedAs005Abc100) {
