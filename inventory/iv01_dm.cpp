@@ -571,10 +571,12 @@ std::optional<Iv01Refusal> Tiv01_dm::saveProduct(bool applyChecks, bool acceptNo
     const QString line = t.field(kLine).asString();
     const QString item = t.field(kItem).asString();
     prepareRemoteQueue(m_connection);
+    bool unlockedWithSave = false;
     try {
         // In a transaction of its own the store rows, components and remote-copy rows go
         // without waiting: they are answered with the product's own row, which waits.
         const Writes how = m_connection.writesOfNewTransaction();
+        const bool ownTransaction = !m_connection.inTransaction();
         Transaction transaction(m_connection, how);
         if (wasInsert && productExists(line, item))
             return textRefusal("iv01.productExists", Iv01Box::ItemCode);
@@ -584,6 +586,8 @@ std::optional<Iv01Refusal> Tiv01_dm::saveProduct(bool applyChecks, bool acceptNo
         writeComponents(line, item, how);
         LogRemoteChange(m_connection, QStringLiteral("ivprod"), productKey(line, item),
                         wasInsert ? RemoteNew : RemoteChanged, how);
+        // The edit's lock goes with the commit where the transaction can write it.
+        unlockedWithSave = ownTransaction && m_lock.unlockWith(m_connection, how);
         // The product's own row goes last: until it is posted the dataset keeps the edit, so
         // a failure of any statement leaves the product in edit as typed.
         t.post();
@@ -601,7 +605,10 @@ std::optional<Iv01Refusal> Tiv01_dm::saveProduct(bool applyChecks, bool acceptNo
             return textRefusal("iv01.productExists", Iv01Box::ItemCode);
         throw;
     }
-    m_lock.unlock();
+    if (unlockedWithSave)
+        m_lock.forgetUnlocked();
+    else
+        m_lock.unlock();
     m_removedStores.clear();
     return std::nullopt;
 }
