@@ -296,6 +296,15 @@ void openOrderKeyLookupIndexes(StepContext& c) {
     keyForLookUps(c, indexes);
 }
 
+// The purchase order lines are read by their order by equality only (an order's lines, a
+// header's lines joined to it); each line wrote an entry of two case-insensitive texts.
+void orderLineLookupIndex(StepContext& c) {
+    static const LookupIndex indexes[] = {
+        {"cfdet_k2", "cfdet", "Cfdet_order_number", "(Cfdet_doc, Cfdet_order_number)"},
+    };
+    keyForLookUps(c, indexes);
+}
+
 // ---- The steps of the language database ---------------------------------------------------
 
 // The screen texts shipped with this version that the database lacks: a screen's table made
@@ -373,6 +382,8 @@ const Step Steps[] = {
      orderLinesWithoutTypeProductIndex},
     {SchemaDatabase::Company, "open-order key indexes for look-ups (cfpkey_k1, cfpkey_k2)",
      openOrderKeyLookupIndexes},
+    {SchemaDatabase::Company, "purchase order line index for look-ups (cfdet_k2)",
+     orderLineLookupIndex},
     {SchemaDatabase::Language, "screen and program texts, statistics graph texts", shippedTexts},
 };
 
