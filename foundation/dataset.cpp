@@ -1469,20 +1469,32 @@ void Dataset::writeRow() {
         columns << f->m_name; // checked when the dataset opened
         params << m_buffer[f->m_index];
     }
+    // A kept statement returns the columns of the dataset by name: its answer then keeps its
+    // columns whatever is later added to the table.
+    QString returning = QStringLiteral("*");
+    if (m_writesKept) {
+        QStringList read;
+        for (auto& f : m_fields)
+            if (f->m_inTable && !f->m_calculated)
+                read << f->m_name;
+        returning = read.join(QStringLiteral(", "));
+    }
     QString sql;
     if (m_state == State::Insert) {
-        sql = columns.isEmpty()
-                  ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES RETURNING *").arg(table)
-                  : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3) RETURNING *")
-                        .arg(table, columns.join(QStringLiteral(", ")),
-                             QStringList(columns.size(), QStringLiteral("?"))
-                                 .join(QStringLiteral(", ")));
+        sql =
+            columns.isEmpty()
+                ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES RETURNING %2").arg(table, returning)
+                : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3) RETURNING %4")
+                      .arg(table, columns.join(QStringLiteral(", ")),
+                           QStringList(columns.size(), QStringLiteral("?"))
+                               .join(QStringLiteral(", ")),
+                           returning);
     } else {
         if (columns.isEmpty())
             return;
-        sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3 RETURNING *")
+        sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3 RETURNING %4")
                   .arg(table, columns.join(QStringLiteral(" = ?, ")) + QStringLiteral(" = ?"),
-                       keyCondition(m_original, params));
+                       keyCondition(m_original, params), returning);
     }
     if (writeOneRow(sql, params, table, true, m_state != State::Insert) == 0)
         throw Error(msg("dataset.recordChangedDeletedAnotherUser"));
@@ -1504,9 +1516,8 @@ QString Dataset::keyCondition(const Row& row, QVariantList& params) const {
 
 int Dataset::writeOneRow(const QString& sql, const QVariantList& params, const QString& table,
                          bool returning, bool byKey) {
-    auto write = [&] {
+    auto read = [&](QSqlQuery& q) {
         int rows = 0;
-        QSqlQuery q = run(m_connection, sql, params);
         if (returning) {
             const QSqlRecord rec = q.record();
             while (q.next()) {
@@ -1521,6 +1532,15 @@ int Dataset::writeOneRow(const QString& sql, const QVariantList& params, const Q
         }
         q.finish();
         return rows;
+    };
+    auto write = [&] {
+        if (m_writesKept && returning) {
+            QSqlQuery& kept = m_connection.queryPrepared(sql, params);
+            m_connection.dialect().readMoneyExactly(kept);
+            return read(kept);
+        }
+        QSqlQuery q = run(m_connection, sql, params);
+        return read(q);
     };
     // Outside a transaction, an insert of one row of values writes that row or nothing: it
     // needs no transaction of its own (on PostgreSQL a BEGIN and a COMMIT would be two more

@@ -174,6 +174,10 @@ public:
     QStringList keyFields() const;
     void setReadOnly(bool readOnly) { m_readOnly = readOnly; }
     bool canModify() const;
+    // A row's insert or update kept prepared on the connection (Connection::queryPrepared) and
+    // returning the dataset's own columns: a dataset writing the same columns row after row
+    // (a product file's price change) has each statement planned once, not at every row.
+    void setWritesKept(bool kept) { m_writesKept = kept; }
 
     // Declares a field before Open: its type (for columns the database does not type, such
     // as dates on SQLite), and a calculated field filled by OnCalcFields.
@@ -371,6 +375,7 @@ private:
     QVariantList m_whereParams;
     QVariantList m_params;
     QString m_updateTable;
+    bool m_writesKept = false;
     QStringList m_keyNames;
     bool m_readOnly = false;
     const SqlDialect* m_dialect = nullptr;

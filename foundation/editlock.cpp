@@ -55,6 +55,11 @@ void RecordEditLock::unlock() {
     m_lockedKey.clear();
 }
 
+bool RecordEditLock::unlockWith(Connection& change, Writes how) {
+    return !m_lockedKey.isEmpty() &&
+           m_locks.UnlockRecordWith(change, how, m_table, m_lockedKey, m_session);
+}
+
 void RecordEditLock::unlockScreen() {
     m_locks.UnlockAppSession(m_command, m_session);
     m_lockedKey.clear();

@@ -24,6 +24,11 @@ public:
     std::optional<QString> startEdit(Dataset& dataset);
     // Removes the lock taken for the current edit, if any.
     void unlock();
+    // Removes it with the transaction of its own under way on `change`, where that
+    // transaction can write the lock (RecordLocks::UnlockRecordWith): true when it did, and
+    // forgetUnlocked() then follows the commit (a rollback keeps the lock and the edit).
+    bool unlockWith(Connection& change, Writes how);
+    void forgetUnlocked() { m_lockedKey.clear(); }
     // Removes every lock row of the screen's command in the session (the screen closes).
     void unlockScreen();
     // The holder of a lock row on the current record (a delete only checks).

@@ -221,6 +221,19 @@ void RecordLocks::UnlockRecord(const QString& table, const QString& key, int ses
         {table, key, session});
 }
 
+bool RecordLocks::UnlockRecordWith(Connection& change, Writes how, const QString& table,
+                                   const QString& key, int session) {
+    const SqlDialect& d = change.dialect();
+    if (!change.inTransaction() || !d.sharesTransaction(change.parsed(), m_system.parsed()))
+        return false;
+    change.execWrite(how,
+                     QStringLiteral("DELETE FROM %1 WHERE Lck_table = ? AND Lck_key = ? AND "
+                                    "Lck_session = ?")
+                         .arg(d.tableInCatalog(m_system.catalog(), QStringLiteral("Locks"))),
+                     {table, key, session});
+    return true;
+}
+
 void RecordLocks::UnlockAppSession(const QString& command, int session) {
     m_system.exec(QStringLiteral("DELETE FROM Locks WHERE Lck_app = ? AND Lck_session = ?"),
                   {command, session});

@@ -43,6 +43,12 @@ public:
                     const QString& user);
     // Removes the caller's own lock on (table, key); rows of other sessions stay.
     void UnlockRecord(const QString& table, const QString& key, int session);
+    // UnlockRecord written through `change` in its transaction under way (`how` as its other
+    // writes), where that transaction can write the lock table's database too (one PostgreSQL
+    // database): the lock then goes with the commit, and a rollback keeps it. False, nothing
+    // written, elsewhere (SQLite files commit one by one).
+    bool UnlockRecordWith(Connection& change, Writes how, const QString& table, const QString& key,
+                          int session);
     // Removes every lock a screen (command code) of the session holds.
     void UnlockAppSession(const QString& command, int session);
     // Removes the user's locks that no running program holds (left by the user's sessions

@@ -70,6 +70,19 @@ void LogRemoteChange(Connection& change, const QString& table, const QString& ke
                      {table, GetComputerNameString(), action, key});
 }
 
+void LogRemoteChangeWhere(Connection& change, const QString& table, const QString& key, int action,
+                          const QString& condition, const QVariantList& conditionValues,
+                          Writes how) {
+    if (!remoteQueueActive())
+        return;
+    change.execWrite(how,
+                     QStringLiteral("INSERT INTO %1 (TableName, pc, Action, keyvalue) SELECT "
+                                    "CAST(? AS TEXT), CAST(? AS TEXT), CAST(? AS INTEGER), "
+                                    "CAST(? AS TEXT) WHERE %2")
+                         .arg(remoteQueueTarget(change), condition),
+                     QVariantList{table, GetComputerNameString(), action, key} + conditionValues);
+}
+
 void LogRemoteChanges(Connection& change, const QList<RemoteChange>& changes, Writes how) {
     if (!remoteQueueActive() || changes.isEmpty())
         return;

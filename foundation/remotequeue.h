@@ -30,6 +30,12 @@ void prepareRemoteQueue(Connection& change);
 // change, so it commits or rolls back with it. Values are bound. Throws orvel::Error.
 void LogRemoteChange(Connection& change, const QString& table, const QString& key, int action,
                      Writes how = Writes::Wait);
+// LogRemoteChange of a change queued only where `condition` (SQL, its values in
+// `conditionValues`) holds when the row is written: the change of a row that a statement wrote
+// under the same condition.
+void LogRemoteChangeWhere(Connection& change, const QString& table, const QString& key, int action,
+                          const QString& condition, const QVariantList& conditionValues,
+                          Writes how = Writes::Wait);
 // Several changes queued as LogRemoteChange queues each, in their order, several rows a
 // statement.
 struct RemoteChange {

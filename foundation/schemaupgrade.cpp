@@ -295,6 +295,27 @@ void budgetLineLookupIndex(StepContext& c) {
     keyForLookUps(c, indexes);
 }
 
+// The open-order keys are read by equality only: an order's keys (a posting's, a purge's), a
+// product's in a store (a receipt's, the stock screen's), and each order line wrote an entry
+// of two case-insensitive B-trees.
+void openOrderKeyLookupIndexes(StepContext& c) {
+    static const LookupIndex indexes[] = {
+        {"cfpkey_k1", "cfpkey", "Cfpkey_order", "(Cfpkey_order)"},
+        {"cfpkey_k2", "cfpkey", "Cfpkey_item_code",
+         "(Cfpkey_line_code, Cfpkey_item_code, Cfpkey_store)"},
+    };
+    keyForLookUps(c, indexes);
+}
+
+// The purchase order lines are read by their order by equality only (an order's lines, a
+// header's lines joined to it); each line wrote an entry of two case-insensitive texts.
+void orderLineLookupIndex(StepContext& c) {
+    static const LookupIndex indexes[] = {
+        {"cfdet_k2", "cfdet", "Cfdet_order_number", "(Cfdet_doc, Cfdet_order_number)"},
+    };
+    keyForLookUps(c, indexes);
+}
+
 // ---- The steps of the language database ---------------------------------------------------
 
 // The screen texts shipped with this version that the database lacks: a screen's table made
@@ -372,6 +393,10 @@ const Step Steps[] = {
      orderLinesWithoutTypeProductIndex},
     {SchemaDatabase::Company, "budget lines looked up by their budget's name (budgetd_k1)",
      budgetLineLookupIndex},
+    {SchemaDatabase::Company, "open-order key indexes for look-ups (cfpkey_k1, cfpkey_k2)",
+     openOrderKeyLookupIndexes},
+    {SchemaDatabase::Company, "purchase order line index for look-ups (cfdet_k2)",
+     orderLineLookupIndex},
     {SchemaDatabase::Language, "screen and program texts, statistics graph texts", shippedTexts},
 };
 

@@ -8,7 +8,6 @@
 #include "platform/texts.h"
 
 #include <QDate>
-#include <QSet>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <algorithm>
@@ -116,6 +115,8 @@ Tiv01_dm::Tiv01_dm(const QString& companyConnection, RecordLocks& locks, int ses
     t.setTableName(QStringLiteral("ivprod"));
     t.setOrderBy(QStringLiteral("Ivprod_line_code, Ivprod_item_code"));
     t.setKeyFields({kLine, kItem});
+    // A price change saves product after product with the same columns.
+    t.setWritesKept(true);
     for (const QString& f : flagColumns())
         t.declareField(f, FieldType::Bool);
     t.declareField(QStringLiteral("Ivprod_date_created"), FieldType::Date);
@@ -491,24 +492,11 @@ void Tiv01_dm::writeStoreRows(const QString& line, const QString& item, Writes h
                                QStringLiteral("DELETE FROM ivinv WHERE Ivinv_Line_Code = ? AND "
                                               "Ivinv_item_code = ? AND Ivinv_store = ?"),
                                {line, item, store});
-    // The stores of the list still on file, read in one statement: a store removed meanwhile
-    // is dropped.
-    QSet<int> stores;
-    if (!m_stores.isEmpty()) {
-        std::vector<qint64> listed;
-        for (const StoreListRow& r : std::as_const(m_stores))
-            listed.push_back(r.store);
-        const SqlDialect& d = m_connection.dialect();
-        m_connection.readTogether({{QStringLiteral("SELECT Ivmag_store_number FROM ivmag WHERE ") +
-                                        d.inKeyList(QStringLiteral("Ivmag_store_number")),
-                                    {d.keyList(listed)},
-                                    [&stores](QSqlQuery& q) {
-                                        while (q.next())
-                                            stores.insert(q.value(0).toInt());
-                                    }}});
-    }
     // Each stock row's planning columns, or the row itself when it is not there (its figures
-    // 0), by one statement.
+    // 0), by one statement, and its remote-copy row, both only while its store is on file: a
+    // store removed meanwhile is dropped.
+    static const QString storeOnFile =
+        QStringLiteral("EXISTS (SELECT 1 FROM ivmag WHERE Ivmag_store_number = ?)");
     static const QString upsert = [] {
         QStringList updates;
         for (const char* c : {"Ivinv_bin", "Ivinv_class", "Ivinv_lead_days", "Ivinv_min",
@@ -516,22 +504,24 @@ void Tiv01_dm::writeStoreRows(const QString& line, const QString& item, Writes h
             updates << QStringLiteral("%1 = excluded.%1").arg(QLatin1String(c));
         return QStringLiteral("INSERT INTO ivinv (Ivinv_bin, Ivinv_class, Ivinv_lead_days, "
                               "Ivinv_min, Ivinv_max, Ivinv_min_order, Ivinv_floor_min, "
-                              "Ivinv_Line_Code, Ivinv_item_code, Ivinv_store, %1) VALUES "
-                              "(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, %2) ON CONFLICT (Ivinv_Line_Code, "
-                              "Ivinv_item_code, Ivinv_store) DO UPDATE SET %3")
+                              "Ivinv_Line_Code, Ivinv_item_code, Ivinv_store, %1) SELECT "
+                              "CAST(? AS TEXT), CAST(? AS TEXT), CAST(? AS INTEGER), "
+                              "CAST(? AS INTEGER), CAST(? AS INTEGER), CAST(? AS INTEGER), "
+                              "CAST(? AS DOUBLE PRECISION), CAST(? AS TEXT), CAST(? AS TEXT), "
+                              "CAST(? AS INTEGER), %2 WHERE %3 ON CONFLICT (Ivinv_Line_Code, "
+                              "Ivinv_item_code, Ivinv_store) DO UPDATE SET %4")
             .arg(stockRowZeroColumns().join(QStringLiteral(", ")),
                  QStringList(stockRowZeroColumns().size(), QStringLiteral("0"))
                      .join(QStringLiteral(", ")),
-                 updates.join(QStringLiteral(", ")));
+                 storeOnFile, updates.join(QStringLiteral(", ")));
     }();
     for (const StoreListRow& r : std::as_const(m_stores)) {
-        if (!stores.contains(r.store))
-            continue;
         m_connection.execWrite(how, upsert,
                                {r.bin, r.classification, r.leadDays, r.minimum, r.maximum,
-                                r.minimumOrder, r.floorMinimum, line, item, r.store});
-        LogRemoteChange(m_connection, QStringLiteral("ivinv"), stockRowKey(r.store, line, item),
-                        RemoteNew, how);
+                                r.minimumOrder, r.floorMinimum, line, item, r.store, r.store});
+        LogRemoteChangeWhere(m_connection, QStringLiteral("ivinv"),
+                             stockRowKey(r.store, line, item), RemoteNew, storeOnFile, {r.store},
+                             how);
     }
 }
 
@@ -581,10 +571,12 @@ std::optional<Iv01Refusal> Tiv01_dm::saveProduct(bool applyChecks, bool acceptNo
     const QString line = t.field(kLine).asString();
     const QString item = t.field(kItem).asString();
     prepareRemoteQueue(m_connection);
+    bool unlockedWithSave = false;
     try {
         // In a transaction of its own the store rows, components and remote-copy rows go
         // without waiting: they are answered with the product's own row, which waits.
         const Writes how = m_connection.writesOfNewTransaction();
+        const bool ownTransaction = !m_connection.inTransaction();
         Transaction transaction(m_connection, how);
         if (wasInsert && productExists(line, item))
             return textRefusal("iv01.productExists", Iv01Box::ItemCode);
@@ -594,6 +586,8 @@ std::optional<Iv01Refusal> Tiv01_dm::saveProduct(bool applyChecks, bool acceptNo
         writeComponents(line, item, how);
         LogRemoteChange(m_connection, QStringLiteral("ivprod"), productKey(line, item),
                         wasInsert ? RemoteNew : RemoteChanged, how);
+        // The edit's lock goes with the commit where the transaction can write it.
+        unlockedWithSave = ownTransaction && m_lock.unlockWith(m_connection, how);
         // The product's own row goes last: until it is posted the dataset keeps the edit, so
         // a failure of any statement leaves the product in edit as typed.
         t.post();
@@ -611,7 +605,10 @@ std::optional<Iv01Refusal> Tiv01_dm::saveProduct(bool applyChecks, bool acceptNo
             return textRefusal("iv01.productExists", Iv01Box::ItemCode);
         throw;
     }
-    m_lock.unlock();
+    if (unlockedWithSave)
+        m_lock.forgetUnlocked();
+    else
+        m_lock.unlock();
     m_removedStores.clear();
     return std::nullopt;
 }

@@ -1,6 +1,7 @@
 #include "purchasing/productsneeded.h"
 
 #include "foundation/connection.h"
+#include "foundation/dialect.h"
 #include "inventory/productkey.h"
 #include "purchasing/purchaseorders.h"
 
@@ -27,6 +28,8 @@ QList<NeededProduct> SelectProductsNeeded(Connection& company, const QString& su
                                           const HistoryTarget& history) {
     const QString line =
         lineCode.trimmed().isEmpty() ? QString() : inventory::padLineCode(lineCode.trimmed());
+    // By product code as the key sorts it (on PostgreSQL its texts folded once a row).
+    const SqlDialect& d = company.dialect();
     QSqlQuery q = company.exec(
         "SELECT p.Ivprod_line_code, p.Ivprod_item_code, p.Ivprod_std_cost, p.Ivprod_kit, "
         "p.Ivprod_inactive, i.Ivinv_qty1, i.Ivinv_qty2, i.Ivinv_qty3, i.Ivinv_qty4, "
@@ -36,7 +39,9 @@ QList<NeededProduct> SelectProductsNeeded(Connection& company, const QString& su
         "FROM ivprod p JOIN ivinv i ON "
         "i.Ivinv_Line_Code = p.Ivprod_line_code AND i.Ivinv_item_code = p.Ivprod_item_code "
         "AND i.Ivinv_store = ? WHERE p.Ivprod_sup1 = ? "
-        "ORDER BY p.Ivprod_line_code, p.Ivprod_item_code",
+        "ORDER BY " +
+            d.caselessSortKey("p.Ivprod_line_code") + ", " +
+            d.caselessSortKey("p.Ivprod_item_code"),
         {store, supplier.trimmed()});
     struct Row {
         NeededProduct product;

@@ -341,7 +341,13 @@ TEST_F(SchemaTest, HistoryLookUpsFindAndSortNamesAsTheirColumnsCompare) {
               // find it.
               {"jgld_k1", "SELECT 1 FROM jgld WHERE Jgld_period = 1 AND Jgld_reference = 'x' "
                           "AND Jgld_date = '2026-03-01'"},
-              {"gla_k2", "SELECT 1 FROM gla WHERE Gla_type = 'J' AND Gla_Sort = '12'"}}) {
+              {"gla_k2", "SELECT 1 FROM gla WHERE Gla_type = 'J' AND Gla_Sort = '12'"},
+              // An order's open-order keys, a product's in its store.
+              {"cfpkey_k1", "SELECT 1 FROM cfpkey WHERE Cfpkey_order = 'x'"},
+              {"cfdet_k2",
+               "SELECT 1 FROM cfdet WHERE Cfdet_doc = '2' AND Cfdet_order_number = 'x'"},
+              {"cfpkey_k2", "SELECT 1 FROM cfpkey WHERE Cfpkey_line_code = 'AB' AND "
+                            "Cfpkey_item_code = 'x' AND Cfpkey_store = 1"}}) {
             QSqlQuery plan = vorn1.exec(QStringLiteral("EXPLAIN ") + QLatin1String(sql));
             QString steps;
             while (plan.next())
@@ -355,6 +361,23 @@ TEST_F(SchemaTest, HistoryLookUpsFindAndSortNamesAsTheirColumnsCompare) {
     EXPECT_EQ(found(bySupplier, "ABC"), "abc");
     EXPECT_EQ(found(bySupplier, "ECOLE"), "ecole");
     EXPECT_EQ(found(byItem, "ZèBRE"), "Zèbre");
+    for (const char* item : {"Zèbre", "École", "ecole"})
+        vorn1.exec("INSERT INTO cfpkey (Cfpkey_line_code, Cfpkey_item_code, Cfpkey_store, "
+                   "Cfpkey_order) VALUES ('AB', ?, 1, ?)",
+                   {QString::fromUtf8(item), QString::fromUtf8(item) + "-o"});
+    EXPECT_EQ(found("SELECT Cfpkey_item_code FROM cfpkey WHERE Cfpkey_line_code = 'ab' AND "
+                    "Cfpkey_item_code = ? AND Cfpkey_store = 1",
+                    "ZèBRE"),
+              "Zèbre");
+    EXPECT_EQ(found("SELECT Cfpkey_item_code FROM cfpkey WHERE Cfpkey_order = ?", "ECOLE-O"),
+              "ecole");
+    vorn1.exec("INSERT INTO cfdet (Cfdet_doc, Cfdet_order_number, Cfdet_item_code) VALUES "
+               "('2', ?, 'A'), ('2', ?, 'B')",
+               {QString::fromUtf8("École-1"), QString::fromUtf8("ecole-1")});
+    EXPECT_EQ(found("SELECT Cfdet_item_code FROM cfdet WHERE Cfdet_doc = '2' AND "
+                    "Cfdet_order_number = ? ORDER BY Cfdet_item_code",
+                    "ECOLE-1"),
+              "B");
     EXPECT_EQ(found("SELECT COUNT(*) FROM caph WHERE Cap_invoice = ?", "INV-a"), "4");
     // An entry's lines by its key, and each line's ledger line by the line's identity.
     vorn1.exec("INSERT INTO glm (Glm_account, Glm_description) VALUES (1000, 'Cash')");

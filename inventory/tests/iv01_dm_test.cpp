@@ -121,6 +121,18 @@ TEST_F(ProductFile, ANewProductIsSavedWithItsStoreRowsAndQueuedInOneTransaction)
     EXPECT_EQ(storeRows("AB ", "100"), "5::0 9:B-12:8");
     EXPECT_EQ(queued(), QStringList({"ivinv 005AB 100 0", "ivinv 009AB 100 0", "ivprod AB 100 1"}));
     EXPECT_EQ(system.scalar("SELECT COUNT(*) FROM Locks").toInt(), 0);
+
+    // A store of the list removed from the file meanwhile (its row gone with it): the save
+    // writes and queues the rows of the stores still there.
+    module.Database2.exec("DELETE FROM RemoteUpd");
+    ASSERT_FALSE(dm.startEdit());
+    company.exec("DELETE FROM ivinv WHERE Ivinv_store = 5");
+    company.exec("DELETE FROM ivmag WHERE Ivmag_store_number = 5");
+    planning.minimum = 9;
+    dm.setStoreRow(1, planning);
+    EXPECT_FALSE(dm.save());
+    EXPECT_EQ(storeRows("AB ", "100"), "9:B-12:9");
+    EXPECT_EQ(queued(), QStringList({"ivinv 009AB 100 0", "ivprod AB 100 1"}));
 }
 
 TEST_F(ProductFile, StoreFiveOfAbc100IsQueuedAs005Abc100) {
@@ -272,6 +284,7 @@ TEST_F(ProductFile, AFailureWhileStoreRowsAreWrittenLeavesEverythingAsBefore) {
         EXPECT_THROW(dm.save(), Error);
     }
     EXPECT_TRUE(dm.editing()); // the edit stays as typed, under its lock
+    EXPECT_EQ(system.scalar("SELECT Lck_key FROM Locks").toString(), "ABC100");
     EXPECT_EQ(dm.Table1().field("Ivprod_desc_1").asString(), "Changed");
     EXPECT_EQ(company.scalar("SELECT Ivprod_desc_1 FROM ivprod WHERE Ivprod_item_code = '100'")
                   .toString(),
@@ -283,6 +296,24 @@ TEST_F(ProductFile, AFailureWhileStoreRowsAreWrittenLeavesEverythingAsBefore) {
     EXPECT_FALSE(dm.save());
     EXPECT_EQ(storeRows("ABC", "100"), "9::0");
     EXPECT_EQ(company.scalar("SELECT Ivkit_kit_qty FROM ivkit").toDouble(), 1);
+}
+
+TEST_F(ProductFile, AnEditsLockGoesWithItsSaveAndStaysWhenTheSaveFails) {
+    test::addProductRow(company, "ABC", "100");
+    dm.Table1().refresh();
+    ASSERT_TRUE(dm.locateProduct("ABC100"));
+    ASSERT_FALSE(dm.startEdit());
+    dm.Table1().setValue("Ivprod_desc_1", "Changed");
+    // Another session removes the product meanwhile: the save finds no row and rolls back.
+    company.exec("DELETE FROM ivprod WHERE Ivprod_item_code = '100'");
+    EXPECT_THROW(dm.save(), Error);
+    EXPECT_TRUE(dm.editing());
+    EXPECT_EQ(system.scalar("SELECT Lck_key FROM Locks").toString(), "ABC100");
+    // With the row back the same edit saves and its lock goes.
+    test::addProductRow(company, "ABC", "100");
+    EXPECT_FALSE(dm.save());
+    EXPECT_EQ(company.scalar("SELECT Ivprod_desc_1 FROM ivprod").toString(), "Changed");
+    EXPECT_EQ(system.scalar("SELECT COUNT(*) FROM Locks").toInt(), 0);
 }
 
 TEST_F(ProductFile, TwoSessionsAddingOneProductSaveItOnce) {

@@ -198,6 +198,30 @@ TEST_F(OrderRunTest, CostsAndTheHistoryTarget) {
     EXPECT_TRUE(invariants());
 }
 
+TEST_F(OrderRunTest, ProductsNeededComeInTheOrderTheirCodesSortIn) {
+    // Mixed-case and accented codes, entered out of order: the products come by line and item
+    // code as the columns themselves sort them on the engine.
+    const QStringList items{"b10", "É2", "a7", "B2", "é1", "Zèbre", "ecole", "École1", "10"};
+    for (const QString& item : items)
+        product(item, "S1", {{1, 1.0}}, 0, 0, 10, 20, 0);
+    for (const char* sql : {"UPDATE ivprod SET Ivprod_line_code = 'Abb' WHERE Ivprod_item_code "
+                            "IN ('a7', 'Zèbre')",
+                            "UPDATE ivinv SET Ivinv_Line_Code = 'Abb' WHERE Ivinv_item_code IN "
+                            "('a7', 'Zèbre')"})
+        company.exec(QString::fromUtf8(sql));
+    QStringList expected;
+    QSqlQuery q = company.exec("SELECT Ivprod_line_code, Ivprod_item_code FROM ivprod ORDER BY "
+                               "Ivprod_line_code, Ivprod_item_code");
+    while (q.next())
+        expected << q.value(0).toString() + "/" + q.value(1).toString();
+    ASSERT_EQ(expected.size(), items.size());
+    QStringList needed;
+    for (const NeededProduct& p :
+         SelectProductsNeeded(company, "S1", 7, {}, NeedQuantity::Minimum, NeedCost::Standard))
+        needed << p.lineCode + "/" + p.itemCode;
+    EXPECT_EQ(needed, expected);
+}
+
 TEST_F(OrderRunTest, AFailureOnTheSecondSupplierLeavesEverythingAsItWas) {
     product("P1", "S1", {}, 0, 0, 10, 20, 0);
     product("P2", "S2", {}, 0, 0, 10, 20, 0);
