@@ -297,6 +297,7 @@ public:
     QString planWithoutStatistics() const override { return {}; }
     QString joinsAsConfigured() const override { return {}; }
     QString indexesBuiltAlone() const override { return {}; }
+    int tableSessions() const override { return 1; }
     void followIdentity(Connection&, const QString&) const override {}
     void fillTable(Connection&, const QString&, const QString&,
                    const std::function<void(const QStringList&)>& fill) const override {
@@ -644,6 +645,9 @@ public:
     QString indexesBuiltAlone() const override {
         return QStringLiteral("SELECT set_config('max_parallel_maintenance_workers', '0', true)");
     }
+    // Two sessions made a company in 0.6-0.8 of one's time on two cores; three were no faster
+    // there.
+    int tableSessions() const override { return 2; }
     void followIdentity(Connection& c, const QString& table) const override {
         if (!isSafeIdentifier(table))
             throw Error(msg("common.invalidTableName").arg(table));
