@@ -11,7 +11,6 @@
 #include <QDir>
 #include <QRegularExpression>
 
-#include <algorithm>
 #include <exception>
 #include <thread>
 #include <vector>
@@ -539,13 +538,14 @@ void sendInTransaction(Connection& db, const QStringList& batches) {
 }
 
 // A company's scripts gathered into one text a session: the scripts that make only tables and
-// their indexes dealt among the dialect's table sessions (this thread's `db` and connections of
-// their own to `target` on threads of their own), each session one transaction; then, once all
-// of them committed, the other scripts and the version stamp in one transaction of `db`. Making
-// a table is catalogue work of the server (its rows, its toast table, identity sequence and
-// indexes, their files), one core a session. A failure of any session fails the whole once all
-// sessions ended; the tables the others made stay committed (the caller makes the catalog
-// again).
+// their indexes dealt among the dialect's table sessions by their place in the list (the list's
+// first part to a connection of its own to `target` on a thread of its own, ..., its last part
+// to this thread's `db`), each session one transaction; then, once all of them committed, the
+// other scripts and the version stamp in one transaction of `db`. Making a table is catalogue
+// work of the server (its rows, its toast table, identity sequence and indexes, their files),
+// one core a session; a part's session starts as soon as its scripts are read, while the next
+// part's are. A failure of any session fails the whole once all sessions ended; the tables the
+// others made stay committed (the caller makes the catalog again).
 void runCompanyScriptsApart(Connection& db, const QString& target, const QString& sqlFolder,
                             SchemaDatabase which, const QList<ScriptSubstitution>& substitutions,
                             const SchemaProgress& progress) {
@@ -553,41 +553,39 @@ void runCompanyScriptsApart(Connection& db, const QString& target, const QString
     const QDir folder(sqlFolder);
     ScriptRunner runner(db);
     runner.setGathering(true);
-    QList<QStringList> parts(sessions);
-    QList<qsizetype> sizes(sessions, 0);
-    QStringList after;
     const QStringList scripts = schemaScripts(which);
-    for (qsizetype i = 0; i < scripts.size(); ++i) {
-        if (progress)
-            progress(int(i), int(scripts.size()), scripts[i]);
-        runner.run(folder.filePath(scripts[i]), substitutions);
-        const QStringList batches = runner.takeGathered();
-        if (!makesTablesOnly(batches)) {
-            after << batches;
-            continue;
-        }
-        // To the session with the least text so far: the text's length follows the columns.
-        const qsizetype least = std::min_element(sizes.begin(), sizes.end()) - sizes.begin();
-        parts[least] << batches;
-        for (const QString& batch : batches)
-            sizes[least] += batch.size();
-    }
-
+    // Kept apart so that no session's list moves while another thread reads it.
+    std::vector<QStringList> parts(sessions);
+    QStringList after;
     std::vector<std::exception_ptr> failures(sessions);
     std::vector<std::thread> others;
-    for (int session = 1; session < sessions; ++session)
-        others.emplace_back([&, session] {
-            try {
-                Connection own(target);
-                sendInTransaction(own, parts[session]);
-            } catch (...) {
-                failures[session] = std::current_exception();
-            }
-        });
     try {
-        sendInTransaction(db, parts[0]);
+        for (int session = 0; session < sessions; ++session) {
+            const qsizetype first = scripts.size() * session / sessions;
+            const qsizetype end = scripts.size() * (session + 1) / sessions;
+            for (qsizetype i = first; i < end; ++i) {
+                if (progress)
+                    progress(int(i), int(scripts.size()), scripts[i]);
+                runner.run(folder.filePath(scripts[i]), substitutions);
+                const QStringList batches = runner.takeGathered();
+                if (makesTablesOnly(batches))
+                    parts[session] << batches;
+                else
+                    after << batches;
+            }
+            if (session + 1 < sessions)
+                others.emplace_back([&, session] {
+                    try {
+                        Connection own(target);
+                        sendInTransaction(own, parts[session]);
+                    } catch (...) {
+                        failures[session] = std::current_exception();
+                    }
+                });
+        }
+        sendInTransaction(db, parts[sessions - 1]);
     } catch (...) {
-        failures[0] = std::current_exception();
+        failures[sessions - 1] = std::current_exception();
     }
     for (std::thread& other : others)
         other.join();
