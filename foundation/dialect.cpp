@@ -299,6 +299,7 @@ public:
     QString planWithoutStatistics() const override { return {}; }
     QString joinsAsConfigured() const override { return {}; }
     QString indexesBuiltAlone() const override { return {}; }
+    int tableSessions() const override { return 1; }
     void followIdentity(Connection&, const QString&) const override {}
     QString followIdentityText(const QString&, const QList<TableColumn>&) const override {
         return {};
@@ -689,6 +690,9 @@ public:
     QString indexesBuiltAlone() const override {
         return QStringLiteral("SELECT set_config('max_parallel_maintenance_workers', '0', true)");
     }
+    // Two sessions made a company in 0.6-0.8 of one's time on two cores; three were no faster
+    // there.
+    int tableSessions() const override { return 2; }
     void followIdentity(Connection& c, const QString& table) const override {
         if (const QString text = followIdentityText(table, tableColumns(c, table)); !text.isEmpty())
             c.exec(text);

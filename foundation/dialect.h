@@ -241,6 +241,10 @@ public:
     // builds hundreds over empty tables, and weighing helper processes for each cost the
     // server more than the build (PostgreSQL). Empty where no helpers are weighed (SQLite).
     virtual QString indexesBuiltAlone() const = 0;
+    // How many sessions make a new database's tables at once, each in its own transaction: a
+    // server makes each session's catalogue rows on a core of its own (PostgreSQL); a file has
+    // one writer (SQLite: 1, the scripts in one transaction).
+    virtual int tableSessions() const = 0;
     // After rows were inserted into `table` with their numbered-by-the-database column given
     // (a copy keeping the numbers), the next number the database gives follows the highest
     // there. SQLite's AUTOINCREMENT does so by itself; a PostgreSQL identity is set forward.

@@ -9,6 +9,11 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QRegularExpression>
+
+#include <exception>
+#include <thread>
+#include <vector>
 
 namespace orvel {
 
@@ -508,6 +513,93 @@ QStringList languageTables() {
 
 namespace {
 
+// Whether every batch of a script makes a table or an index: such scripts depend on no other
+// script's objects (the company scripts' indexes are on their own script's tables), so they may
+// run in any session; the rest (functions, triggers) run after them all.
+bool makesTablesOnly(const QStringList& batches) {
+    static const QRegularExpression tableOrIndex(
+        QStringLiteral("^\\s*CREATE\\s+(TABLE|(UNIQUE\\s+)?INDEX)\\s"),
+        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression otherTable(
+        QStringLiteral("\\b(REFERENCES|INHERITS|LIKE|SELECT)\\b"),
+        QRegularExpression::CaseInsensitiveOption);
+    for (const QString& batch : batches)
+        if (!tableOrIndex.match(batch).hasMatch() || otherTable.match(batch).hasMatch())
+            return false;
+    return !batches.isEmpty();
+}
+
+void sendInTransaction(Connection& db, const QStringList& batches) {
+    Transaction transaction(db);
+    if (const QString alone = db.dialect().indexesBuiltAlone(); !alone.isEmpty())
+        db.exec(alone);
+    db.executeBatches(batches);
+    transaction.commit();
+}
+
+// A company's scripts gathered into one text a session: the scripts that make only tables and
+// their indexes dealt among the dialect's table sessions by their place in the list (the list's
+// first part to a connection of its own to `target` on a thread of its own, ..., its last part
+// to this thread's `db`), each session one transaction; then, once all of them committed, the
+// other scripts and the version stamp in one transaction of `db`. Making a table is catalogue
+// work of the server (its rows, its toast table, identity sequence and indexes, their files),
+// one core a session; a part's session starts as soon as its scripts are read, while the next
+// part's are. A failure of any session fails the whole once all sessions ended; the tables the
+// others made stay committed (the caller makes the catalog again).
+void runCompanyScriptsApart(Connection& db, const QString& target, const QString& sqlFolder,
+                            SchemaDatabase which, const QList<ScriptSubstitution>& substitutions,
+                            const SchemaProgress& progress) {
+    const int sessions = db.dialect().tableSessions();
+    const QDir folder(sqlFolder);
+    ScriptRunner runner(db);
+    runner.setGathering(true);
+    const QStringList scripts = schemaScripts(which);
+    // Kept apart so that no session's list moves while another thread reads it.
+    std::vector<QStringList> parts(sessions);
+    QStringList after;
+    std::vector<std::exception_ptr> failures(sessions);
+    std::vector<std::thread> others;
+    try {
+        for (int session = 0; session < sessions; ++session) {
+            const qsizetype first = scripts.size() * session / sessions;
+            const qsizetype end = scripts.size() * (session + 1) / sessions;
+            for (qsizetype i = first; i < end; ++i) {
+                if (progress)
+                    progress(int(i), int(scripts.size()), scripts[i]);
+                runner.run(folder.filePath(scripts[i]), substitutions);
+                const QStringList batches = runner.takeGathered();
+                if (makesTablesOnly(batches))
+                    parts[session] << batches;
+                else
+                    after << batches;
+            }
+            if (session + 1 < sessions)
+                others.emplace_back([&, session] {
+                    try {
+                        Connection own(target);
+                        sendInTransaction(own, parts[session]);
+                    } catch (...) {
+                        failures[session] = std::current_exception();
+                    }
+                });
+        }
+        sendInTransaction(db, parts[sessions - 1]);
+    } catch (...) {
+        failures[sessions - 1] = std::current_exception();
+    }
+    for (std::thread& other : others)
+        other.join();
+    for (const std::exception_ptr& failure : failures)
+        if (failure)
+            std::rethrow_exception(failure);
+
+    Transaction transaction(db);
+    db.executeBatches(after);
+    // Made by this program: at its schema version, with no step to run.
+    stampSchemaVersion(db, which, sqlFolder);
+    transaction.commit();
+}
+
 // The scripts of a database after its database script, and its version stamp, in one
 // transaction of `db`: gathered into one text or sent a batch at a time.
 void runSchemaScripts(Connection& db, const QString& sqlFolder, SchemaDatabase which,
@@ -564,19 +656,30 @@ void createDatabaseFromScripts(Connection& system, const QString& sqlFolder, Sch
         substitutions << catalogSubstitution(QStringLiteral("vorn") + QString::number(company));
     }
     const QDir folder(sqlFolder);
+    const QString databaseScript = folder.filePath(QStringLiteral("Torvanik.Database.txt"));
 
     Connection creator(target);
-    ScriptRunner(creator).run(folder.filePath(QStringLiteral("Torvanik.Database.txt")),
-                              substitutions, ScriptSeparator::Blank);
+    ScriptRunner(creator).run(databaseScript, substitutions, ScriptSeparator::Blank);
 
     Connection db(target);
     // The batches of all the scripts go together (one round trip to a server, where a batch a
-    // round trip made the database's making wait for 450 answers); a refusal names no batch,
-    // so the scripts then run again, in a new transaction, one batch at a time, and the batch
-    // refused is named as it was.
+    // round trip made the database's making wait for 450 answers); on a server a company's
+    // tables are made by several sessions at once. A refusal names no batch, so the scripts
+    // then run again, in a new transaction, one batch at a time, and the batch refused is
+    // named as it was; the tables other sessions committed go with the catalog, made again
+    // empty first.
+    const bool apart = (which == SchemaDatabase::Company || which == SchemaDatabase::AddedCompany) &&
+                       db.dialect().tableSessions() > 1;
     try {
-        runSchemaScripts(db, sqlFolder, which, substitutions, true, progress);
+        if (apart)
+            runCompanyScriptsApart(db, target, sqlFolder, which, substitutions, progress);
+        else
+            runSchemaScripts(db, sqlFolder, which, substitutions, true, progress);
     } catch (const Error&) {
+        if (apart) {
+            Connection::dropCatalog(target);
+            ScriptRunner(creator).run(databaseScript, substitutions, ScriptSeparator::Blank);
+        }
         runSchemaScripts(db, sqlFolder, which, substitutions, false, {});
     }
 }

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <utility>
 
 namespace orvel {
 
@@ -69,6 +70,8 @@ public:
     // transaction).
     void setGathering(bool on) { m_gathering = on; }
     void flush();
+    // The batches kept so far, handed to the caller instead of sent.
+    QStringList takeGathered() { return std::exchange(m_gathered, {}); }
 
     // Creates a per-session work table from its template script: the template table name is
     // replaced, in any case, by base + session number. A table left over with that name is

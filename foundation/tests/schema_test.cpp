@@ -9,8 +9,12 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <exception>
 #include <memory>
+#include <thread>
+#include <vector>
 
 using namespace orvel;
 
@@ -244,6 +248,66 @@ TEST_F(SchemaTest, CompanyDatabasesHaveEveryTableAndColumn) {
     const auto added = Manifest::get().tablesOf(schemaScripts(SchemaDatabase::AddedCompany));
     EXPECT_FALSE(added.contains("userdb"));
     checkDatabase(vorn2, added);
+}
+
+TEST_F(SchemaTest, TwoCompaniesMadeAtOnceEachGetEveryTable) {
+    // Two workstations adding a company each at the same moment (on a server each company's
+    // tables are made by several sessions of its own).
+    const QString sql = test::sourceDir() + "/sql";
+    std::vector<std::exception_ptr> failures(2);
+    std::vector<std::thread> makers;
+    for (int i = 0; i < 2; ++i)
+        makers.emplace_back([&, i] {
+            try {
+                Connection own(server->connectionString("Torvanik"));
+                createDatabaseFromScripts(own, sql, SchemaDatabase::AddedCompany, 3 + i);
+            } catch (...) {
+                failures[i] = std::current_exception();
+            }
+        });
+    for (std::thread& maker : makers)
+        maker.join();
+    for (const std::exception_ptr& failure : failures)
+        ASSERT_FALSE(failure);
+    const auto added = Manifest::get().tablesOf(schemaScripts(SchemaDatabase::AddedCompany));
+    for (const char* name : {"Vorn3", "Vorn4"}) {
+        Connection company(server->connectionString(name));
+        checkDatabase(company, added);
+        // The ledger lines' triggers, made after the tables, work.
+        EXPECT_EQ(company.scalar("SELECT COUNT(*) FROM jgld").toInt(), 0);
+    }
+}
+
+TEST_F(SchemaTest, AFailingScriptIsNamedWithItsBatchAndLeavesNoTable) {
+    // A copy of the scripts where a table script in the middle of the list fails at its end.
+    QTemporaryDir copy;
+    ASSERT_TRUE(copy.isValid());
+    const QDir source(test::sourceDir() + "/sql");
+    for (const QString& name : source.entryList(QDir::Files))
+        ASSERT_TRUE(QFile::copy(source.filePath(name), copy.filePath(name)));
+    QFile glm(copy.filePath("glm.txt"));
+    ASSERT_TRUE(glm.open(QIODevice::ReadOnly));
+    const int batches = int(splitScript(QString::fromUtf8(glm.readAll()), {},
+                                        ScriptSeparator::CarriageReturn)
+                                .size());
+    glm.close();
+    ASSERT_TRUE(glm.open(QIODevice::Append));
+    glm.write("\nCREATE TABLE broken (x int,)\nGO\n");
+    glm.close();
+
+    try {
+        createDatabaseFromScripts(*system, copy.path(), SchemaDatabase::AddedCompany, 5);
+        ADD_FAILURE() << "the broken script ran";
+    } catch (const Error& e) {
+        EXPECT_TRUE(e.message().startsWith(QString("Script glm.txt, batch %1: ").arg(batches + 1)))
+            << e.message().toStdString();
+    }
+    // The catalog made by the call is left to its caller, without any table of the scripts,
+    // those of the scripts before and after the failing one included.
+    Connection vorn5(server->connectionString("Vorn5"));
+    for (const char* table : {"apchqd", "glm", "cap", "virmem"})
+        EXPECT_FALSE(vorn5.tableExists(table)) << table;
+    Connection::dropCatalog(server->connectionString("Vorn5"));
 }
 
 TEST_F(SchemaTest, EveryTemplateMakesItsCopyWithTheColumnsOfItsTable) {
