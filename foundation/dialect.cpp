@@ -204,6 +204,7 @@ public:
         // add up exactly; SQLite reports an integer sum beyond 64 bits as an error.
         return QStringLiteral("SUM(CAST(ROUND(%1 * 10000) AS INTEGER))").arg(column);
     }
+    QString caselessSortKey(const QString& column) const override { return column; }
     QString inKeyList(const QString& column) const override {
         return QStringLiteral("%1 IN (SELECT value FROM json_each(?))").arg(column);
     }
@@ -524,6 +525,10 @@ public:
     QString exactMoneySum(const QString& column) const override {
         // NUMERIC adds exactly; the cast refuses a sum beyond 64 bits.
         return QStringLiteral("CAST(SUM(%1) * 10000 AS BIGINT)").arg(column);
+    }
+    QString caselessSortKey(const QString& column) const override {
+        // citext compares lower(a) with lower(b) in the column's collation, as text does.
+        return QStringLiteral("lower(CAST(%1 AS TEXT))").arg(column);
     }
     QString inKeyList(const QString& column) const override {
         return QStringLiteral("%1 = ANY(CAST(? AS BIGINT[]))").arg(column);

@@ -145,6 +145,10 @@ public:
     // empty where the engine's numbers are doubles (SQLite), which the program then reads and
     // rounds itself.
     virtual QString centsHalfEven(const QString& number) const = 0;
+    // An ORDER BY key that sorts the case-insensitive text `column` as the column itself
+    // sorts, ties included: on PostgreSQL the folded text, folded once a row where `citext`
+    // folds both texts at every comparison of a sort; the column itself elsewhere.
+    virtual QString caselessSortKey(const QString& column) const = 0;
     // A condition that the integer `column` is one of the numbers of a list bound as one
     // parameter, the value keyList makes of them: rows chosen earlier, any number of them,
     // copied or deleted by one statement.

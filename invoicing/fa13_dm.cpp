@@ -85,12 +85,16 @@ std::vector<CommissionLine> commissionLines(Connection& company, const Commissio
                  dc("item_code"), dc("desc"), dc("qty_ship"), dc("total"), dc("perc_comm"), h, d,
                  dc("doc"), hc("doc"), dc("invoice"));
     QVariantList params{s.fromDate, ledger::dayAfter(s.toDate)};
+    const SqlDialect& dialect = company.dialect();
     if (!s.history) {
-        // Orders, quotes and recurring documents never count.
-        sql += QStringLiteral(" AND %1 = ?").arg(hc("doc"));
+        // Orders, quotes and recurring documents never count. Of one document type, the lines
+        // are sorted by invoice number as the column sorts it (its text folded once a row).
+        sql += QStringLiteral(" AND %1 = ? ORDER BY %2, %3")
+                   .arg(hc("doc"), dialect.caselessSortKey(hc("invoice")), dc("line"));
         params << QStringLiteral("1");
+    } else {
+        sql += QStringLiteral(" ORDER BY %1, %2, %3").arg(hc("doc"), hc("invoice"), dc("line"));
     }
-    sql += QStringLiteral(" ORDER BY %1, %2, %3").arg(hc("doc"), hc("invoice"), dc("line"));
 
     const QString line = s.line.isEmpty() ? QString() : inventory::padLineCode(s.line);
     std::vector<CommissionLine> out;
@@ -145,7 +149,6 @@ std::vector<CommissionLine> commissionLines(Connection& company, const Commissio
     // history keeps the planner's own choice: a few days of it are found through its indexes.
     const Writes how = company.writesOfNewTransaction();
     Transaction t(company, how);
-    const SqlDialect& dialect = company.dialect();
     const QString plan = s.history ? QString() : dialect.planWithoutStatistics();
     if (!plan.isEmpty())
         company.execWrite(how, plan, {});

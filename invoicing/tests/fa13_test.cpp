@@ -196,6 +196,27 @@ TEST_F(Commissions, ProductRowsKeepTheLineItemAndCurrencyApart) {
     EXPECT_TRUE(stored().isEmpty());
 }
 
+TEST_F(Commissions, LinesComeInTheOrderTheInvoiceNumbersSortIn) {
+    // Mixed-case and accented numbers, each of two lines, entered out of order: the lines come
+    // by invoice number as the column itself sorts the numbers on the engine, then by line.
+    const QStringList numbers{"b10", "É2", "a7", "B2", "é1", "Zèbre", "ecole", "École1", "10"};
+    for (const QString& n : numbers)
+        invoice(n, "A1", "H1", QDate(2026, 3, 1), 5,
+                {{"AB", "100", 10, 0, 1, n + "-1"}, {"AB", "100", 20, 0, 1, n + "-2"}});
+    invoice("0", "A1", "H1", QDate(2026, 3, 1), 5, {{"AB", "100", 10}}, "2"); // an order
+    QStringList expected;
+    QSqlQuery q = company.exec("SELECT Fahdr_invoice FROM fahdr WHERE Fahdr_doc = '1' ORDER BY "
+                               "Fahdr_invoice");
+    while (q.next())
+        expected << q.value(0).toString() + "-1" << q.value(0).toString() + "-2";
+    ASSERT_EQ(expected.size(), 2 * numbers.size());
+    QStringList lines;
+    for (const CommissionLine& l :
+         commissionLines(company, all(), rates, CommentLines::DropWithoutTotal))
+        lines << l.description;
+    EXPECT_EQ(lines, expected);
+}
+
 TEST_F(Commissions, AnEmptyInactiveFlagIsActiveInEveryReport) {
     invoice("1001", "B1", "H1", QDate(2026, 3, 1), 5, {{"AB", "100", 100}});
     invoice("1002", "B2", "H1", QDate(2026, 3, 1), 5, {{"AB", "100", 100}});
