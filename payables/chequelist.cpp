@@ -1,6 +1,7 @@
 #include "payables/chequelist.h"
 
 #include "foundation/connection.h"
+#include "foundation/dialect.h"
 #include "foundation/dates.h"
 #include "foundation/money.h"
 #include "payables/openitems.h"
@@ -84,11 +85,14 @@ int createChequeList(Connection& company, const ChequeListOptions& options, int 
         // invoice make one line: a line pays what the invoice still owes over all its items,
         // a payment or credit dated after the last due date included (the invoice is listed
         // by its first item, see below).
+        // The items are gathered by supplier below, so only the invoice and the sequence
+        // order them: each supplier's items come in the order of its invoices.
         QSqlQuery q = company.exec(
             QStringLiteral("SELECT Cap_supplier, Cap_invoice, Cap_date, Cap_du_date, Cap_amount, "
                            "Cap_type FROM cap WHERE Cap_supplier IN "
                            "(SELECT Sup_code FROM sup WHERE Sup_bank_account = ?) ORDER BY "
-                           "Cap_supplier, Cap_invoice, Cap_seq"),
+                           "%1, Cap_seq")
+                .arg(company.dialect().caselessSortKey(QStringLiteral("Cap_invoice"))),
             {bank});
         while (q.next())
             items[q.value(0).toString().toUpper()].push_back(

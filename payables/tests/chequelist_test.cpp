@@ -255,6 +255,46 @@ TEST_F(ChequeListTest, ALongListKeepsEveryChequesLinesInOrder) {
     expectChequesBalance();
 }
 
+TEST_F(ChequeListTest, AChequesLinesComeInTheOrderItsInvoicesSortIn) {
+    // Mixed-case and accented invoice numbers of two suppliers entered out of order, one with a
+    // later payment: each cheque's lines come as the invoice column itself sorts them.
+    supplier("S1");
+    supplier("S2");
+    const QStringList invoices{"b10", "É2", "a7", "B2", "é1", "Zèbre", "ecole", "École1", "10"};
+    for (const QString& invoice : invoices)
+        for (const char* code : {"S2", "S1"})
+            db.exec("INSERT INTO cap (Cap_supplier, Cap_invoice, Cap_date, Cap_du_date, "
+                    "Cap_type, Cap_amount) VALUES (?, ?, ?, ?, '1', ?)",
+                    {QString::fromLatin1(code), invoice, QDate(2026, 3, 1), QDate(2026, 4, 10),
+                     QVariant::fromValue(test::money("10"))});
+    db.exec("INSERT INTO cap (Cap_supplier, Cap_invoice, Cap_date, Cap_du_date, Cap_type, "
+            "Cap_amount) VALUES ('S1', 'a7', ?, ?, '2', ?)",
+            {QDate(2026, 3, 5), QDate(2026, 3, 5), QVariant::fromValue(test::money("-4"))});
+    ASSERT_EQ(createChequeList(db, options(), 1), 2);
+    for (const char* code : {"S1", "S2"}) {
+        QStringList expected;
+        QSqlQuery q = db.exec("SELECT DISTINCT Cap_invoice FROM cap WHERE Cap_supplier = ? "
+                              "ORDER BY Cap_invoice",
+                              {QString::fromLatin1(code)});
+        while (q.next())
+            expected << q.value(0).toString();
+        QStringList lines;
+        QSqlQuery l = db.exec("SELECT d.Apchqd_invoice, d.Apchqd_montant FROM apchqd d JOIN "
+                              "apchqh h ON h.Apchqh_seq = d.Apchqd_seq WHERE h.Apchqh_fou = ? "
+                              "ORDER BY d.Apchqd_inc",
+                              {QString::fromLatin1(code)});
+        while (l.next()) {
+            lines << l.value(0).toString();
+            const bool paidPart = l.value(0).toString() == QLatin1String("a7") &&
+                                  QLatin1String(code) == QLatin1String("S1");
+            EXPECT_EQ(Currency::fromVariant(l.value(1)), test::money(paidPart ? "6" : "10"))
+                << code << " " << l.value(0).toString().toStdString();
+        }
+        EXPECT_EQ(lines, expected) << code;
+    }
+    expectChequesBalance();
+}
+
 TEST_F(ChequeListTest, AnAmountTooLargeForWordsWritesNothing) {
     supplier("S1");
     item("S1", "A", "1", "100");
