@@ -497,11 +497,22 @@ void Tiv01_dm::writeStoreRows(const QString& line, const QString& item, Writes h
     // store removed meanwhile is dropped.
     static const QString storeOnFile =
         QStringLiteral("EXISTS (SELECT 1 FROM ivmag WHERE Ivmag_store_number = ?)");
+    // A row whose planning columns already hold the values is locked and left as it is (no
+    // new row version, no index entries): a price change rewrites no stock row. The text
+    // columns compare case-sensitively, so a bin typed in another case is still written:
+    // `||` drops the caseless comparison of citext (PostgreSQL) and NOCASE (SQLite).
     static const QString upsert = [] {
         QStringList updates;
+        QStringList changed;
         for (const char* c : {"Ivinv_bin", "Ivinv_class", "Ivinv_lead_days", "Ivinv_min",
-                              "Ivinv_max", "Ivinv_min_order", "Ivinv_floor_min"})
+                              "Ivinv_max", "Ivinv_min_order", "Ivinv_floor_min"}) {
+            const bool text = qstrcmp(c, "Ivinv_bin") == 0 || qstrcmp(c, "Ivinv_class") == 0;
             updates << QStringLiteral("%1 = excluded.%1").arg(QLatin1String(c));
+            changed << (text ? QStringLiteral("CAST(ivinv.%1 AS TEXT) || '' IS DISTINCT FROM "
+                                              "CAST(excluded.%1 AS TEXT) || ''")
+                             : QStringLiteral("ivinv.%1 IS DISTINCT FROM excluded.%1"))
+                           .arg(QLatin1String(c));
+        }
         return QStringLiteral("INSERT INTO ivinv (Ivinv_bin, Ivinv_class, Ivinv_lead_days, "
                               "Ivinv_min, Ivinv_max, Ivinv_min_order, Ivinv_floor_min, "
                               "Ivinv_Line_Code, Ivinv_item_code, Ivinv_store, %1) SELECT "
@@ -509,11 +520,12 @@ void Tiv01_dm::writeStoreRows(const QString& line, const QString& item, Writes h
                               "CAST(? AS INTEGER), CAST(? AS INTEGER), CAST(? AS INTEGER), "
                               "CAST(? AS DOUBLE PRECISION), CAST(? AS TEXT), CAST(? AS TEXT), "
                               "CAST(? AS INTEGER), %2 WHERE %3 ON CONFLICT (Ivinv_Line_Code, "
-                              "Ivinv_item_code, Ivinv_store) DO UPDATE SET %4")
+                              "Ivinv_item_code, Ivinv_store) DO UPDATE SET %4 WHERE %5")
             .arg(stockRowZeroColumns().join(QStringLiteral(", ")),
                  QStringList(stockRowZeroColumns().size(), QStringLiteral("0"))
                      .join(QStringLiteral(", ")),
-                 storeOnFile, updates.join(QStringLiteral(", ")));
+                 storeOnFile, updates.join(QStringLiteral(", ")),
+                 changed.join(QStringLiteral(" OR ")));
     }();
     for (const StoreListRow& r : std::as_const(m_stores)) {
         m_connection.execWrite(how, upsert,

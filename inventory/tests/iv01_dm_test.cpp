@@ -9,6 +9,7 @@
 
 #include <QSqlQuery>
 #include <gtest/gtest.h>
+#include <utility>
 
 using namespace orvel;
 using namespace orvel::inventory;
@@ -121,6 +122,30 @@ TEST_F(ProductFile, ANewProductIsSavedWithItsStoreRowsAndQueuedInOneTransaction)
     EXPECT_EQ(storeRows("AB ", "100"), "5::0 9:B-12:8");
     EXPECT_EQ(queued(), QStringList({"ivinv 005AB 100 0", "ivinv 009AB 100 0", "ivprod AB 100 1"}));
     EXPECT_EQ(system.scalar("SELECT COUNT(*) FROM Locks").toInt(), 0);
+
+    // A bin or class changed only in case is written; a save that changes no planning column
+    // leaves the rows as they are and still queues them.
+    for (const auto& [bin, classification] :
+         {std::pair{"b-12", "A"}, std::pair{"b-12", "a"}, std::pair{"b-12", "a"}}) {
+        SCOPED_TRACE(QString("%1 %2").arg(bin, classification).toStdString());
+        module.Database2.exec("DELETE FROM RemoteUpd");
+        ASSERT_FALSE(dm.startEdit());
+        planning.bin = bin;
+        planning.classification = classification;
+        dm.setStoreRow(1, planning);
+        EXPECT_FALSE(dm.save());
+        EXPECT_EQ(storeRows("AB ", "100"), QString("5::0 9:%1:8").arg(bin));
+        EXPECT_EQ(company.scalar("SELECT Ivinv_class FROM ivinv WHERE Ivinv_store = 9").toString(),
+                  classification);
+        EXPECT_EQ(queued(),
+                  QStringList({"ivinv 005AB 100 0", "ivinv 009AB 100 0", "ivprod AB 100 1"}));
+    }
+    planning.bin = "B-12";
+    planning.classification = "A";
+    ASSERT_FALSE(dm.startEdit());
+    dm.setStoreRow(1, planning);
+    EXPECT_FALSE(dm.save());
+    EXPECT_EQ(storeRows("AB ", "100"), "5::0 9:B-12:8");
 
     // A store of the list removed from the file meanwhile (its row gone with it): the save
     // writes and queues the rows of the stores still there.
