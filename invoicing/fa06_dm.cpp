@@ -117,15 +117,6 @@ BackOrderOutcome allocateBackOrders(Connection& company, const BackOrderSelectio
         int store = 0;
     };
     BackOrderOutcome outcome;
-    // The writes after the reads go without waiting in a transaction of its own: no query of
-    // the driver lives across them.
-    const Writes writes = company.writesOfNewTransaction();
-    Transaction transaction(company, writes);
-    company.exec(QStringLiteral(
-        "UPDATE ivinv SET Ivinv_TempTreated = 0, Ivinv_TempQty = COALESCE(Ivinv_qty1, 0) + "
-        "COALESCE(Ivinv_qty2, 0) + COALESCE(Ivinv_qty3, 0) + COALESCE(Ivinv_qty4, 0) + "
-        "COALESCE(Ivinv_qty5, 0)"));
-
     QString sql = QStringLiteral(
         "SELECT Fahdr_date, Fadet_invoice, Fadet_line, Fadet_line_code, Fadet_item_code, "
         "Fadet_qty_order, Fahdr_store, Fahdr_client FROM fadet INNER JOIN fahdr ON "
@@ -139,6 +130,13 @@ BackOrderOutcome allocateBackOrders(Connection& company, const BackOrderSelectio
     const QString fromLine = bareLineCode(s.fromLine), toLine = bareLineCode(s.toLine);
     std::vector<Candidate> candidates;
     {
+        // The order lines are read before the allocation's transaction, joined to their
+        // headers and clients by hashes whatever statistics the tables have: PostgreSQL, taking
+        // tables filled since their last statistics for a few rows, looked up the lines of each
+        // order through their index (150 ms for 25,000 lines, against 30 ms hashed). The marks
+        // the allocation writes are not read here, and the free stock is read in its
+        // transaction, after the stock rows are taken.
+        ReadsWithoutStatistics unplanned(company);
         QSqlQuery q = company.exec(sql, params);
         while (q.next()) {
             Candidate c{dateOf(q.value(0)),    q.value(1).toString(), q.value(2).toLongLong(),
@@ -151,7 +149,18 @@ BackOrderOutcome allocateBackOrders(Connection& company, const BackOrderSelectio
                 continue;
             candidates.push_back(std::move(c));
         }
+        q.finish();
+        unplanned.commit();
     }
+
+    // The writes after the reads go without waiting in a transaction of its own: no query of
+    // the driver lives across them.
+    const Writes writes = company.writesOfNewTransaction();
+    Transaction transaction(company, writes);
+    company.exec(QStringLiteral(
+        "UPDATE ivinv SET Ivinv_TempTreated = 0, Ivinv_TempQty = COALESCE(Ivinv_qty1, 0) + "
+        "COALESCE(Ivinv_qty2, 0) + COALESCE(Ivinv_qty3, 0) + COALESCE(Ivinv_qty4, 0) + "
+        "COALESCE(Ivinv_qty5, 0)"));
     std::stable_sort(candidates.begin(), candidates.end(), [](const auto& a, const auto& b) {
         if (a.date != b.date)
             return a.date < b.date;
