@@ -421,6 +421,36 @@ TEST_F(PurchaseOrderTest, TwoSessionsPostingAtOnceGetDifferentNumbers) {
     EXPECT_TRUE(invariants());
 }
 
+// Another workstation holds a stock row of the order (a sale changing its client orders): the
+// posting waits for it, then moves the row as that workstation left it, both changes kept.
+TEST_F(PurchaseOrderTest, AStockRowHeldElsewhereIsMovedAsItStandsOnceGivenUp) {
+    for (const char* item : {"P1", "P2", "P3"})
+        product(item);
+    session.module.RemoteCopyOn = false; // the other connection is not the session's
+    Connection other(installation.companyConnection(1));
+    Transaction held(other);
+    other.exec("UPDATE ivinv SET Ivinv_cli_order = 4 WHERE Ivinv_item_code = 'P2'");
+    PurchaseOrder o = order();
+    o.lines << line(1, "P3", 3, 2.0) << line(2, "P2", 5, 2.0) << line(3, "P1", 2, 2.0);
+    QString number;
+    std::thread poster([&] {
+        Connection own(installation.companyConnection(1));
+        Connection ownSystem(installation.systemConnection());
+        RecordLocks ownLocks(ownSystem, [](int) { return true; });
+        number = PurchaseOrderPosting(own, ownLocks, 1).PostPurchaseOrder(o);
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    held.commit();
+    poster.join();
+    EXPECT_EQ(number, "1001");
+    EXPECT_EQ(stock("Ivinv_on_order", "P1"), 2);
+    EXPECT_EQ(stock("Ivinv_on_order", "P2"), 5);
+    EXPECT_EQ(stock("Ivinv_mth_purch", "P2"), 5);
+    EXPECT_EQ(stock("Ivinv_cli_order", "P2"), 4);
+    EXPECT_EQ(stock("Ivinv_on_order", "P3"), 3);
+    EXPECT_TRUE(invariants());
+}
+
 TEST_F(PurchaseOrderTest, ProductsNeededCompareStockWithTheMinimumOrTheMaximum) {
     struct Case {
         const char* name;
