@@ -11,14 +11,8 @@
 #include <QDir>
 #include <QRegularExpression>
 
-#include <algorithm>
-#include <condition_variable>
-#include <deque>
 #include <exception>
-#include <mutex>
-#include <optional>
 #include <thread>
-#include <utility>
 #include <vector>
 
 namespace orvel {
@@ -535,172 +529,75 @@ bool makesTablesOnly(const QStringList& batches) {
     return !batches.isEmpty();
 }
 
-// The table scripts' batches read so far, in chunks of a few scripts, waiting for the table
-// sessions: a session takes the next chunk as soon as it sent its last one, so the sessions
-// start while the scripts are still read and end within a chunk of each other whatever else
-// slows one of them.
-class TableChunks {
-public:
-    void add(QStringList batches) {
-        {
-            const std::lock_guard<std::mutex> lock(m_mutex);
-            m_chunks.push_back(std::move(batches));
-        }
-        m_ready.notify_one();
-    }
-    // No chunk follows: the sessions commit once the queue is empty.
-    void close() {
-        {
-            const std::lock_guard<std::mutex> lock(m_mutex);
-            m_closed = true;
-        }
-        m_ready.notify_all();
-    }
-    // The reading or a session failed: the sessions stop and commit nothing more.
-    void fail() {
-        {
-            const std::lock_guard<std::mutex> lock(m_mutex);
-            m_failed = true;
-        }
-        m_ready.notify_all();
-    }
-    // The next chunk; false once all were taken after close(), or after fail().
-    bool take(QStringList& batches) {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        m_ready.wait(lock, [this] { return m_failed || m_closed || !m_chunks.empty(); });
-        if (m_failed || m_chunks.empty())
-            return false;
-        batches = std::move(m_chunks.front());
-        m_chunks.pop_front();
-        return true;
-    }
-    bool failed() {
-        const std::lock_guard<std::mutex> lock(m_mutex);
-        return m_failed;
-    }
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_ready;
-    std::deque<QStringList> m_chunks;
-    bool m_closed = false;
-    bool m_failed = false;
-};
-
-// The size of the chunks: each session's first is a few scripts, so that all start as soon
-// as the first scripts are read; then a quarter of the scripts left, down to a few scripts at
-// the end, so that the sessions end close together (the last chunks are 5-10 ms of the
-// server's work) with few round trips (each a wait of the session's thread and its server
-// process for the other on busy cores: a chunk of six scripts throughout was slower).
-constexpr int FewScripts = 6;
-int scriptsOfNextChunk(int chunksMade, int sessions, qsizetype scriptsLeft) {
-    if (chunksMade < sessions)
-        return FewScripts;
-    return std::max(FewScripts, int(scriptsLeft / 4));
+void sendInTransaction(Connection& db, const QStringList& batches) {
+    Transaction transaction(db);
+    if (const QString alone = db.dialect().indexesBuiltAlone(); !alone.isEmpty())
+        db.exec(alone);
+    db.executeBatches(batches);
+    transaction.commit();
 }
 
-// Whether a batch of the other scripts makes a PL/pgSQL function: its body is checked without
-// the tables it names (unlike an SQL function's, or a declaration by a column's %TYPE), so it
-// can be made before the tables are.
-bool makesFunctionWithoutTables(const QString& batch) {
-    static const QRegularExpression function(
-        QStringLiteral("^\\s*CREATE\\s+(OR\\s+REPLACE\\s+)?FUNCTION\\s.*\\sLANGUAGE\\s+plpgsql\\b"),
-        QRegularExpression::CaseInsensitiveOption |
-            QRegularExpression::DotMatchesEverythingOption);
-    static const QRegularExpression tableType(QStringLiteral("%(ROW)?TYPE\\b"),
-                                              QRegularExpression::CaseInsensitiveOption);
-    return function.match(batch).hasMatch() && !tableType.match(batch).hasMatch();
-}
-
-// A company's scripts on the dialect's table sessions, each a connection of its own to
-// `target` on a thread of its own in one transaction: the scripts that make only tables and
-// their indexes go to them in chunks of the list's order as this thread reads them, each
-// chunk to the first session free (see TableChunks). The other scripts and the version stamp
-// go in one transaction of `db`, which commits once all the table sessions committed: what
-// needs no table of theirs (the PL/pgSQL functions, the version table and its row) is sent
-// while they work, the rest (triggers, SQL functions) once they committed. Making a table is
-// catalogue work of the server (its rows, its toast table, identity sequence and indexes,
-// their files), one core a session. A failure of any session or of the reading fails the
-// whole once all sessions ended; the tables a session that had already committed made stay
-// (the caller makes the catalog again).
+// A company's scripts gathered into one text a session: the scripts that make only tables and
+// their indexes dealt among the dialect's table sessions by their place in the list (the list's
+// first part to a connection of its own to `target` on a thread of its own, ..., its last part
+// to this thread's `db`), each session one transaction; then, once all of them committed, the
+// other scripts and the version stamp in one transaction of `db`. Making a table is catalogue
+// work of the server (its rows, its toast table, identity sequence and indexes, their files),
+// one core a session; a part's session starts as soon as its scripts are read, while the next
+// part's are. A failure of any session fails the whole once all sessions ended; the tables the
+// others made stay committed (the caller makes the catalog again).
 void runCompanyScriptsApart(Connection& db, const QString& target, const QString& sqlFolder,
                             SchemaDatabase which, const QList<ScriptSubstitution>& substitutions,
                             const SchemaProgress& progress) {
     const int sessions = db.dialect().tableSessions();
-    const QString alone = db.dialect().indexesBuiltAlone();
-    TableChunks chunks;
-    std::vector<std::exception_ptr> failures(sessions + 1);
-    std::vector<std::thread> threads;
-    for (int session = 0; session < sessions; ++session)
-        threads.emplace_back([&, session] {
-            try {
-                Connection own(target);
-                Transaction transaction(own);
-                if (!alone.isEmpty())
-                    own.exec(alone);
-                QStringList batches;
-                while (chunks.take(batches))
-                    own.executeBatches(batches);
-                if (!chunks.failed())
-                    transaction.commit();
-            } catch (...) {
-                failures[session] = std::current_exception();
-                chunks.fail();
-            }
-        });
-
-    std::optional<Transaction> transaction;
+    const QDir folder(sqlFolder);
+    ScriptRunner runner(db);
+    runner.setGathering(true);
+    const QStringList scripts = schemaScripts(which);
+    // Kept apart so that no session's list moves while another thread reads it.
+    std::vector<QStringList> parts(sessions);
     QStringList after;
+    std::vector<std::exception_ptr> failures(sessions);
+    std::vector<std::thread> others;
     try {
-        const QDir folder(sqlFolder);
-        ScriptRunner runner(db);
-        runner.setGathering(true);
-        const QStringList scripts = schemaScripts(which);
-        QStringList chunk;
-        int inChunk = 0;
-        int chunksMade = 0;
-        int chunkSize = scriptsOfNextChunk(0, sessions, scripts.size());
-        QStringList functions;
-        for (qsizetype i = 0; i < scripts.size() && !chunks.failed(); ++i) {
-            if (progress)
-                progress(int(i), int(scripts.size()), scripts[i]);
-            runner.run(folder.filePath(scripts[i]), substitutions);
-            const QStringList batches = runner.takeGathered();
-            if (!makesTablesOnly(batches)) {
-                for (const QString& batch : batches)
-                    (makesFunctionWithoutTables(batch) ? functions : after) << batch;
-                continue;
+        for (int session = 0; session < sessions; ++session) {
+            const qsizetype first = scripts.size() * session / sessions;
+            const qsizetype end = scripts.size() * (session + 1) / sessions;
+            for (qsizetype i = first; i < end; ++i) {
+                if (progress)
+                    progress(int(i), int(scripts.size()), scripts[i]);
+                runner.run(folder.filePath(scripts[i]), substitutions);
+                const QStringList batches = runner.takeGathered();
+                if (makesTablesOnly(batches))
+                    parts[session] << batches;
+                else
+                    after << batches;
             }
-            chunk << batches;
-            if (++inChunk == chunkSize) {
-                chunks.add(std::exchange(chunk, {}));
-                inChunk = 0;
-                chunkSize = scriptsOfNextChunk(++chunksMade, sessions, scripts.size() - i - 1);
-            }
+            if (session + 1 < sessions)
+                others.emplace_back([&, session] {
+                    try {
+                        Connection own(target);
+                        sendInTransaction(own, parts[session]);
+                    } catch (...) {
+                        failures[session] = std::current_exception();
+                    }
+                });
         }
-        if (!chunk.isEmpty())
-            chunks.add(std::move(chunk));
-        chunks.close();
-        if (!chunks.failed()) {
-            transaction.emplace(db);
-            if (!functions.isEmpty())
-                db.executeBatches(functions);
-            // Made by this program: at its schema version, with no step to run.
-            stampSchemaVersion(db, which, sqlFolder);
-        }
+        sendInTransaction(db, parts[sessions - 1]);
     } catch (...) {
-        failures[sessions] = std::current_exception();
-        chunks.fail();
+        failures[sessions - 1] = std::current_exception();
     }
-    for (std::thread& thread : threads)
-        thread.join();
+    for (std::thread& other : others)
+        other.join();
     for (const std::exception_ptr& failure : failures)
         if (failure)
             std::rethrow_exception(failure);
 
-    if (!after.isEmpty())
-        db.executeBatches(after);
-    transaction->commit();
+    Transaction transaction(db);
+    db.executeBatches(after);
+    // Made by this program: at its schema version, with no step to run.
+    stampSchemaVersion(db, which, sqlFolder);
+    transaction.commit();
 }
 
 // The scripts of a database after its database script, and its version stamp, in one
