@@ -41,6 +41,19 @@ public:
     // that holder.
     bool LockRecord(const QString& table, const QString& key, const QString& command, int session,
                     const QString& user);
+    // LockRecord's insert as one statement of a round trip of `through`
+    // (Connection::readTogether), where `through`, outside a transaction, writes the lock
+    // table's database (one PostgreSQL database): the insert commits with that round trip and
+    // `taken` tells whether the row went in; a refusal goes on with LockRecordRefused. Nothing
+    // elsewhere (SQLite files commit one by one; a transaction under way on `through` would hold
+    // the row until its commit).
+    std::optional<KeptRead> LockRecordRead(Connection& through, const QString& table,
+                                           const QString& key, const QString& command, int session,
+                                           const QString& user, bool& taken);
+    // LockRecord after its insert was refused: current() names the holder, or the stale row
+    // found is removed and the insert tried once more.
+    bool LockRecordRefused(const QString& table, const QString& key, const QString& command,
+                           int session, const QString& user);
     // Removes the caller's own lock on (table, key); rows of other sessions stay.
     void UnlockRecord(const QString& table, const QString& key, int session);
     // UnlockRecord written through `change` in its transaction under way (`how` as its other
@@ -97,6 +110,9 @@ public:
     const LockRow& current() const { return m_current; }
 
 private:
+    // The lock row's insert: false when a row of (table, key) is there.
+    bool insertLock(const QString& table, const QString& key, const QString& command, int session,
+                    const QString& user);
     std::optional<LockRow> holderOf(const QString& table, const QString& key);
     // The stale rows matching `where` (with its parameters), of one session or of any.
     int deleteStale(const QString& where, const QVariantList& params, int session);
