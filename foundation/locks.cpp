@@ -112,12 +112,10 @@ std::optional<KeptRead> RecordLocks::LockRecordRead(Connection& through, const Q
                                                     int session, const QString& user,
                                                     bool& taken) {
     taken = false;
-    const SqlDialect& d = through.dialect();
-    if (through.inTransaction() || !d.sharesTransaction(through.parsed(), m_system.parsed()))
+    if (through.inTransaction() || lockTableThrough(through).isEmpty())
         return std::nullopt;
     return KeptRead{QStringLiteral("INSERT INTO %1 %2 RETURNING Lck_session")
-                        .arg(d.tableInCatalog(m_system.catalog(), QStringLiteral("Locks")),
-                             QString::fromLatin1(LockInsert)),
+                        .arg(m_throughTable, QString::fromLatin1(LockInsert)),
                     {table, key, command, session, user, QDate::currentDate()},
                     [&taken](QSqlQuery& q) { taken = q.next(); }};
 }
@@ -254,15 +252,27 @@ void RecordLocks::UnlockRecord(const QString& table, const QString& key, int ses
 
 bool RecordLocks::UnlockRecordWith(Connection& change, Writes how, const QString& table,
                                    const QString& key, int session) {
-    const SqlDialect& d = change.dialect();
-    if (!change.inTransaction() || !d.sharesTransaction(change.parsed(), m_system.parsed()))
+    if (!change.inTransaction() || lockTableThrough(change).isEmpty())
         return false;
     change.execWrite(how,
                      QStringLiteral("DELETE FROM %1 WHERE Lck_table = ? AND Lck_key = ? AND "
                                     "Lck_session = ?")
-                         .arg(d.tableInCatalog(m_system.catalog(), QStringLiteral("Locks"))),
+                         .arg(m_throughTable),
                      {table, key, session});
     return true;
+}
+
+const QString& RecordLocks::lockTableThrough(Connection& through) {
+    if (through.connectionString() != m_throughString ||
+        m_system.connectionString() != m_throughSystemString) {
+        m_throughString = through.connectionString();
+        m_throughSystemString = m_system.connectionString();
+        const SqlDialect& d = through.dialect();
+        m_throughTable = d.sharesTransaction(through.parsed(), m_system.parsed())
+                             ? d.tableInCatalog(m_system.catalog(), QStringLiteral("Locks"))
+                             : QString();
+    }
+    return m_throughTable;
 }
 
 void RecordLocks::UnlockAppSession(const QString& command, int session) {

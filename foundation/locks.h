@@ -110,6 +110,10 @@ public:
     const LockRow& current() const { return m_current; }
 
 private:
+    // The lock table as `through` names it in a statement of its own transaction where that
+    // transaction can write it (one PostgreSQL database), empty elsewhere: decided once for a
+    // pair of connection strings (an edit asks at every record).
+    const QString& lockTableThrough(Connection& through);
     // The lock row's insert: false when a row of (table, key) is there.
     bool insertLock(const QString& table, const QString& key, const QString& command, int session,
                     const QString& user);
@@ -121,6 +125,7 @@ private:
     Connection& m_system;
     std::function<bool(int)> m_sessionHeld;
     LockRow m_current;
+    QString m_throughString, m_throughSystemString, m_throughTable; // lockTableThrough's
 };
 
 // The text of the record-locked notice's user line: "User: BOB" (language 1) or

@@ -8,6 +8,7 @@
 #include "platform/texts.h"
 
 #include <QDate>
+#include <QSet>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <algorithm>
@@ -520,15 +521,16 @@ void Tiv01_dm::writeStoreRows(const QString& line, const QString& item, Writes h
                                               "Ivinv_item_code = ? AND Ivinv_store = ?"),
                                {line, item, store});
     // Each stock row's planning columns, or the row itself when it is not there (its figures
-    // 0), by one statement, and its remote-copy row, both only while its store is on file: a
-    // store removed meanwhile is dropped.
+    // 0), and its remote-copy row, both only while its store is on file: a store removed
+    // meanwhile is dropped. The rows of the list go by one statement, in the list's order (as
+    // many rows of a store would conflict within it: then one statement a row).
     static const QString storeOnFile =
         QStringLiteral("EXISTS (SELECT 1 FROM ivmag WHERE Ivmag_store_number = ?)");
     // A row whose planning columns already hold the values is locked and left as it is (no
     // new row version, no index entries): a price change rewrites no stock row. The text
     // columns compare case-sensitively, so a bin typed in another case is still written:
     // `||` drops the caseless comparison of citext (PostgreSQL) and NOCASE (SQLite).
-    static const QString upsert = [] {
+    static const QString conflict = [] {
         QStringList updates;
         QStringList changed;
         for (const char* c : {"Ivinv_bin", "Ivinv_class", "Ivinv_lead_days", "Ivinv_min",
@@ -540,27 +542,66 @@ void Tiv01_dm::writeStoreRows(const QString& line, const QString& item, Writes h
                              : QStringLiteral("ivinv.%1 IS DISTINCT FROM excluded.%1"))
                            .arg(QLatin1String(c));
         }
-        return QStringLiteral("INSERT INTO ivinv (Ivinv_bin, Ivinv_class, Ivinv_lead_days, "
-                              "Ivinv_min, Ivinv_max, Ivinv_min_order, Ivinv_floor_min, "
-                              "Ivinv_Line_Code, Ivinv_item_code, Ivinv_store, %1) SELECT "
-                              "CAST(? AS TEXT), CAST(? AS TEXT), CAST(? AS INTEGER), "
-                              "CAST(? AS INTEGER), CAST(? AS INTEGER), CAST(? AS INTEGER), "
-                              "CAST(? AS DOUBLE PRECISION), CAST(? AS TEXT), CAST(? AS TEXT), "
-                              "CAST(? AS INTEGER), %2 WHERE %3 ON CONFLICT (Ivinv_Line_Code, "
-                              "Ivinv_item_code, Ivinv_store) DO UPDATE SET %4 WHERE %5")
-            .arg(stockRowZeroColumns().join(QStringLiteral(", ")),
-                 QStringList(stockRowZeroColumns().size(), QStringLiteral("0"))
-                     .join(QStringLiteral(", ")),
-                 storeOnFile, updates.join(QStringLiteral(", ")),
-                 changed.join(QStringLiteral(" OR ")));
+        return QStringLiteral("ON CONFLICT (Ivinv_Line_Code, Ivinv_item_code, Ivinv_store) DO "
+                              "UPDATE SET %1 WHERE %2")
+            .arg(updates.join(QStringLiteral(", ")), changed.join(QStringLiteral(" OR ")));
     }();
-    for (const StoreListRow& r : std::as_const(m_stores)) {
-        m_connection.execWrite(how, upsert,
-                               {r.bin, r.classification, r.leadDays, r.minimum, r.maximum,
-                                r.minimumOrder, r.floorMinimum, line, item, r.store, r.store});
+    static const QString insertInto =
+        QStringLiteral("INSERT INTO ivinv (Ivinv_bin, Ivinv_class, Ivinv_lead_days, Ivinv_min, "
+                       "Ivinv_max, Ivinv_min_order, Ivinv_floor_min, Ivinv_Line_Code, "
+                       "Ivinv_item_code, Ivinv_store, %1) SELECT ")
+            .arg(stockRowZeroColumns().join(QStringLiteral(", ")));
+    static const QString zeros =
+        QStringList(stockRowZeroColumns().size(), QStringLiteral("0")).join(QStringLiteral(", "));
+    static const QString typedValues =
+        QStringLiteral("CAST(? AS TEXT), CAST(? AS TEXT), CAST(? AS INTEGER), CAST(? AS INTEGER), "
+                       "CAST(? AS INTEGER), CAST(? AS INTEGER), CAST(? AS DOUBLE PRECISION), "
+                       "CAST(? AS TEXT), CAST(? AS TEXT), CAST(? AS INTEGER)");
+    // One row: its values, where its store is on file.
+    static const QString upsertOne =
+        QStringLiteral("%1%2, %3 WHERE %4 %5").arg(insertInto, typedValues, zeros, storeOnFile,
+                                                   conflict);
+    // Several rows: the values' list, each row where its store is on file, in the list's order.
+    const auto upsertOf = [](qsizetype rows) {
+        QStringList values;
+        QStringList columns;
+        for (int c = 1; c <= 10; ++c)
+            columns << QStringLiteral("v.column%1").arg(c);
+        for (qsizetype r = 0; r < rows; ++r)
+            values << QStringLiteral("(%1, %2)").arg(typedValues).arg(r);
+        return QStringLiteral("%1%2, %3 FROM (VALUES %4) AS v WHERE EXISTS (SELECT 1 FROM ivmag "
+                              "WHERE Ivmag_store_number = v.column10) ORDER BY v.column11 %5")
+            .arg(insertInto, columns.join(QStringLiteral(", ")), zeros,
+                 values.join(QStringLiteral(", ")), conflict);
+    };
+    const auto logRemote = [&](const StoreListRow& r) {
         LogRemoteChangeWhere(m_connection, QStringLiteral("ivinv"),
                              stockRowKey(r.store, line, item), RemoteNew, storeOnFile, {r.store},
                              how);
+    };
+    QSet<int> stores;
+    for (const StoreListRow& r : std::as_const(m_stores))
+        stores.insert(r.store);
+    const bool together = m_stores.size() > 1 && stores.size() == m_stores.size();
+    QVariantList all;
+    for (const StoreListRow& r : std::as_const(m_stores)) {
+        const QVariantList values{r.bin,          r.classification, r.leadDays, r.minimum,
+                                  r.maximum,      r.minimumOrder,   r.floorMinimum, line,
+                                  item,           r.store};
+        if (together) {
+            all += values;
+        } else {
+            m_connection.execWrite(how, upsertOne, values + QVariantList{r.store});
+            logRemote(r);
+        }
+    }
+    if (together) {
+        auto found = m_storeRowUpserts.constFind(m_stores.size());
+        if (found == m_storeRowUpserts.constEnd())
+            found = m_storeRowUpserts.insert(m_stores.size(), upsertOf(m_stores.size()));
+        m_connection.execWrite(how, *found, all);
+        for (const StoreListRow& r : std::as_const(m_stores))
+            logRemote(r);
     }
 }
 
