@@ -12,6 +12,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <algorithm>
+#include <array>
 #include <utility>
 
 namespace orvel::inventory {
@@ -522,8 +523,9 @@ void Tiv01_dm::writeStoreRows(const QString& line, const QString& item, Writes h
                                {line, item, store});
     // Each stock row's planning columns, or the row itself when it is not there (its figures
     // 0), and its remote-copy row, both only while its store is on file: a store removed
-    // meanwhile is dropped. The rows of the list go by one statement, in the list's order (as
-    // many rows of a store would conflict within it: then one statement a row).
+    // meanwhile is dropped. Where arrays bind (PostgreSQL) the rows of the list go by one
+    // statement, in the list's order, unless a store comes twice (two rows of one statement
+    // cannot change one row); elsewhere one statement a row.
     static const QString storeOnFile =
         QStringLiteral("EXISTS (SELECT 1 FROM ivmag WHERE Ivmag_store_number = ?)");
     // A row whose planning columns already hold the values is locked and left as it is (no
@@ -561,48 +563,48 @@ void Tiv01_dm::writeStoreRows(const QString& line, const QString& item, Writes h
     static const QString upsertOne =
         QStringLiteral("%1%2, %3 WHERE %4 %5").arg(insertInto, typedValues, zeros, storeOnFile,
                                                    conflict);
-    // Several rows: the values' list, each row where its store is on file, in the list's order.
-    const auto upsertOf = [](qsizetype rows) {
-        QStringList values;
-        QStringList columns;
-        for (int c = 1; c <= 10; ++c)
-            columns << QStringLiteral("v.column%1").arg(c);
-        for (qsizetype r = 0; r < rows; ++r)
-            values << QStringLiteral("(%1, %2)").arg(typedValues).arg(r);
-        return QStringLiteral("%1%2, %3 FROM (VALUES %4) AS v WHERE EXISTS (SELECT 1 FROM ivmag "
-                              "WHERE Ivmag_store_number = v.column10) ORDER BY v.column11 %5")
-            .arg(insertInto, columns.join(QStringLiteral(", ")), zeros,
-                 values.join(QStringLiteral(", ")), conflict);
-    };
+    // Every row of the list, where the engine binds arrays: each planning column's values bound
+    // as one array, each row where its store is on file, in the list's order.
+    static const QString upsertAll =
+        QStringLiteral("%1v.bin, v.class, v.lead, v.low, v.high, v.lot, v.floor, CAST(? AS TEXT), "
+                       "CAST(? AS TEXT), v.store, %2 FROM unnest(CAST(? AS TEXT[]), "
+                       "CAST(? AS TEXT[]), CAST(? AS INTEGER[]), CAST(? AS INTEGER[]), "
+                       "CAST(? AS INTEGER[]), CAST(? AS INTEGER[]), CAST(? AS DOUBLE "
+                       "PRECISION[]), CAST(? AS INTEGER[])) WITH ORDINALITY AS v(bin, class, "
+                       "lead, low, high, lot, floor, store, n) WHERE EXISTS (SELECT 1 FROM ivmag "
+                       "WHERE Ivmag_store_number = v.store) ORDER BY v.n %3")
+            .arg(insertInto, zeros, conflict);
     const auto logRemote = [&](const StoreListRow& r) {
         LogRemoteChangeWhere(m_connection, QStringLiteral("ivinv"),
                              stockRowKey(r.store, line, item), RemoteNew, storeOnFile, {r.store},
                              how);
     };
+    const SqlDialect& dialect = m_connection.dialect();
     QSet<int> stores;
     for (const StoreListRow& r : std::as_const(m_stores))
         stores.insert(r.store);
-    const bool together = m_stores.size() > 1 && stores.size() == m_stores.size();
-    QVariantList all;
-    for (const StoreListRow& r : std::as_const(m_stores)) {
-        const QVariantList values{r.bin,          r.classification, r.leadDays, r.minimum,
-                                  r.maximum,      r.minimumOrder,   r.floorMinimum, line,
-                                  item,           r.store};
-        if (together) {
-            all += values;
-        } else {
-            m_connection.execWrite(how, upsertOne, values + QVariantList{r.store});
+    if (!dialect.bindsArrays() || m_stores.size() < 2 || stores.size() != m_stores.size()) {
+        for (const StoreListRow& r : std::as_const(m_stores)) {
+            m_connection.execWrite(how, upsertOne,
+                                   {r.bin, r.classification, r.leadDays, r.minimum, r.maximum,
+                                    r.minimumOrder, r.floorMinimum, line, item, r.store, r.store});
             logRemote(r);
         }
+        return;
     }
-    if (together) {
-        auto found = m_storeRowUpserts.constFind(m_stores.size());
-        if (found == m_storeRowUpserts.constEnd())
-            found = m_storeRowUpserts.insert(m_stores.size(), upsertOf(m_stores.size()));
-        m_connection.execWrite(how, *found, all);
-        for (const StoreListRow& r : std::as_const(m_stores))
-            logRemote(r);
+    std::array<QVariantList, 8> columns;
+    for (const StoreListRow& r : std::as_const(m_stores)) {
+        const QVariantList values{r.bin,     r.classification, r.leadDays,     r.minimum,
+                                  r.maximum, r.minimumOrder,   r.floorMinimum, r.store};
+        for (size_t c = 0; c < columns.size(); ++c)
+            columns[c] << values[qsizetype(c)];
     }
+    QVariantList params{line, item};
+    for (const QVariantList& c : columns)
+        params << dialect.arrayOf(c);
+    m_connection.execWrite(how, upsertAll, params);
+    for (const StoreListRow& r : std::as_const(m_stores))
+        logRemote(r);
 }
 
 void Tiv01_dm::writeComponents(const QString& line, const QString& item, Writes how) {

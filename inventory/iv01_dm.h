@@ -4,7 +4,6 @@
 #include "foundation/dataset.h"
 #include "foundation/editlock.h"
 
-#include <QHash>
 #include <QObject>
 #include <QStringList>
 #include <functional>
@@ -220,7 +219,6 @@ private:
     bool m_editRead = false;
     QList<StoreListRow> m_readStores;
     QList<KitComponent> m_readComponents;
-    QHash<qsizetype, QString> m_storeRowUpserts; // writeStoreRows' statement by its rows
 };
 
 } // namespace orvel::inventory
