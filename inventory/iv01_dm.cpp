@@ -8,11 +8,9 @@
 #include "platform/texts.h"
 
 #include <QDate>
-#include <QSet>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <algorithm>
-#include <array>
 #include <utility>
 
 namespace orvel::inventory {
@@ -522,17 +520,15 @@ void Tiv01_dm::writeStoreRows(const QString& line, const QString& item, Writes h
                                               "Ivinv_item_code = ? AND Ivinv_store = ?"),
                                {line, item, store});
     // Each stock row's planning columns, or the row itself when it is not there (its figures
-    // 0), and its remote-copy row, both only while its store is on file: a store removed
-    // meanwhile is dropped. Where arrays bind (PostgreSQL) the rows of the list go by one
-    // statement, in the list's order, unless a store comes twice (two rows of one statement
-    // cannot change one row); elsewhere one statement a row.
+    // 0), by one statement, and its remote-copy row, both only while its store is on file: a
+    // store removed meanwhile is dropped.
     static const QString storeOnFile =
         QStringLiteral("EXISTS (SELECT 1 FROM ivmag WHERE Ivmag_store_number = ?)");
     // A row whose planning columns already hold the values is locked and left as it is (no
     // new row version, no index entries): a price change rewrites no stock row. The text
     // columns compare case-sensitively, so a bin typed in another case is still written:
     // `||` drops the caseless comparison of citext (PostgreSQL) and NOCASE (SQLite).
-    static const QString conflict = [] {
+    static const QString upsert = [] {
         QStringList updates;
         QStringList changed;
         for (const char* c : {"Ivinv_bin", "Ivinv_class", "Ivinv_lead_days", "Ivinv_min",
@@ -544,67 +540,28 @@ void Tiv01_dm::writeStoreRows(const QString& line, const QString& item, Writes h
                              : QStringLiteral("ivinv.%1 IS DISTINCT FROM excluded.%1"))
                            .arg(QLatin1String(c));
         }
-        return QStringLiteral("ON CONFLICT (Ivinv_Line_Code, Ivinv_item_code, Ivinv_store) DO "
-                              "UPDATE SET %1 WHERE %2")
-            .arg(updates.join(QStringLiteral(", ")), changed.join(QStringLiteral(" OR ")));
+        return QStringLiteral("INSERT INTO ivinv (Ivinv_bin, Ivinv_class, Ivinv_lead_days, "
+                              "Ivinv_min, Ivinv_max, Ivinv_min_order, Ivinv_floor_min, "
+                              "Ivinv_Line_Code, Ivinv_item_code, Ivinv_store, %1) SELECT "
+                              "CAST(? AS TEXT), CAST(? AS TEXT), CAST(? AS INTEGER), "
+                              "CAST(? AS INTEGER), CAST(? AS INTEGER), CAST(? AS INTEGER), "
+                              "CAST(? AS DOUBLE PRECISION), CAST(? AS TEXT), CAST(? AS TEXT), "
+                              "CAST(? AS INTEGER), %2 WHERE %3 ON CONFLICT (Ivinv_Line_Code, "
+                              "Ivinv_item_code, Ivinv_store) DO UPDATE SET %4 WHERE %5")
+            .arg(stockRowZeroColumns().join(QStringLiteral(", ")),
+                 QStringList(stockRowZeroColumns().size(), QStringLiteral("0"))
+                     .join(QStringLiteral(", ")),
+                 storeOnFile, updates.join(QStringLiteral(", ")),
+                 changed.join(QStringLiteral(" OR ")));
     }();
-    static const QString insertInto =
-        QStringLiteral("INSERT INTO ivinv (Ivinv_bin, Ivinv_class, Ivinv_lead_days, Ivinv_min, "
-                       "Ivinv_max, Ivinv_min_order, Ivinv_floor_min, Ivinv_Line_Code, "
-                       "Ivinv_item_code, Ivinv_store, %1) SELECT ")
-            .arg(stockRowZeroColumns().join(QStringLiteral(", ")));
-    static const QString zeros =
-        QStringList(stockRowZeroColumns().size(), QStringLiteral("0")).join(QStringLiteral(", "));
-    static const QString typedValues =
-        QStringLiteral("CAST(? AS TEXT), CAST(? AS TEXT), CAST(? AS INTEGER), CAST(? AS INTEGER), "
-                       "CAST(? AS INTEGER), CAST(? AS INTEGER), CAST(? AS DOUBLE PRECISION), "
-                       "CAST(? AS TEXT), CAST(? AS TEXT), CAST(? AS INTEGER)");
-    // One row: its values, where its store is on file.
-    static const QString upsertOne =
-        QStringLiteral("%1%2, %3 WHERE %4 %5").arg(insertInto, typedValues, zeros, storeOnFile,
-                                                   conflict);
-    // Every row of the list, where the engine binds arrays: each planning column's values bound
-    // as one array, each row where its store is on file, in the list's order.
-    static const QString upsertAll =
-        QStringLiteral("%1v.bin, v.class, v.lead, v.low, v.high, v.lot, v.floor, CAST(? AS TEXT), "
-                       "CAST(? AS TEXT), v.store, %2 FROM unnest(CAST(? AS TEXT[]), "
-                       "CAST(? AS TEXT[]), CAST(? AS INTEGER[]), CAST(? AS INTEGER[]), "
-                       "CAST(? AS INTEGER[]), CAST(? AS INTEGER[]), CAST(? AS DOUBLE "
-                       "PRECISION[]), CAST(? AS INTEGER[])) WITH ORDINALITY AS v(bin, class, "
-                       "lead, low, high, lot, floor, store, n) WHERE EXISTS (SELECT 1 FROM ivmag "
-                       "WHERE Ivmag_store_number = v.store) ORDER BY v.n %3")
-            .arg(insertInto, zeros, conflict);
-    const auto logRemote = [&](const StoreListRow& r) {
+    for (const StoreListRow& r : std::as_const(m_stores)) {
+        m_connection.execWrite(how, upsert,
+                               {r.bin, r.classification, r.leadDays, r.minimum, r.maximum,
+                                r.minimumOrder, r.floorMinimum, line, item, r.store, r.store});
         LogRemoteChangeWhere(m_connection, QStringLiteral("ivinv"),
                              stockRowKey(r.store, line, item), RemoteNew, storeOnFile, {r.store},
                              how);
-    };
-    const SqlDialect& dialect = m_connection.dialect();
-    QSet<int> stores;
-    for (const StoreListRow& r : std::as_const(m_stores))
-        stores.insert(r.store);
-    if (!dialect.bindsArrays() || m_stores.size() < 2 || stores.size() != m_stores.size()) {
-        for (const StoreListRow& r : std::as_const(m_stores)) {
-            m_connection.execWrite(how, upsertOne,
-                                   {r.bin, r.classification, r.leadDays, r.minimum, r.maximum,
-                                    r.minimumOrder, r.floorMinimum, line, item, r.store, r.store});
-            logRemote(r);
-        }
-        return;
     }
-    std::array<QVariantList, 8> columns;
-    for (const StoreListRow& r : std::as_const(m_stores)) {
-        const QVariantList values{r.bin,     r.classification, r.leadDays,     r.minimum,
-                                  r.maximum, r.minimumOrder,   r.floorMinimum, r.store};
-        for (size_t c = 0; c < columns.size(); ++c)
-            columns[c] << values[qsizetype(c)];
-    }
-    QVariantList params{line, item};
-    for (const QVariantList& c : columns)
-        params << dialect.arrayOf(c);
-    m_connection.execWrite(how, upsertAll, params);
-    for (const StoreListRow& r : std::as_const(m_stores))
-        logRemote(r);
 }
 
 void Tiv01_dm::writeComponents(const QString& line, const QString& item, Writes how) {
