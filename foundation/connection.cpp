@@ -359,6 +359,15 @@ private:
     }
     PGresult* m_result = nullptr;
     int m_rows = 0;
+    // record() of an earlier result, given again while the columns are the same (a kept
+    // statement's runs: a dataset's write reads its 150 columns by name at every row).
+    struct Column {
+        QByteArray name;
+        Oid type;
+        int size, modifier;
+    };
+    mutable std::vector<Column> m_recordColumns;
+    mutable QSqlRecord m_record;
 };
 
 // Column types of the server, as the driver types them.
@@ -476,7 +485,25 @@ QSqlRecord PgKeptResult::record() const {
     QSqlRecord record;
     if (!m_result || !isActive() || !isSelect())
         return record;
-    for (int c = 0; c < PQnfields(m_result); ++c) {
+    const int count = PQnfields(m_result);
+    const auto sameColumns = [&] {
+        if (m_recordColumns.size() != size_t(count))
+            return false;
+        for (int c = 0; c < count; ++c) {
+            const Column& k = m_recordColumns[size_t(c)];
+            if (k.type != PQftype(m_result, c) || k.size != PQfsize(m_result, c) ||
+                k.modifier != PQfmod(m_result, c) || k.name != PQfname(m_result, c))
+                return false;
+        }
+        return true;
+    };
+    if (count > 0 && sameColumns())
+        return m_record;
+    m_recordColumns.clear();
+    for (int c = 0; c < count; ++c)
+        m_recordColumns.push_back(Column{QByteArray(PQfname(m_result, c)), PQftype(m_result, c),
+                                         PQfsize(m_result, c), PQfmod(m_result, c)});
+    for (int c = 0; c < count; ++c) {
         const Oid type = PQftype(m_result, c);
         QSqlField field(QString::fromUtf8(PQfname(m_result, c)), pgColumnType(type));
         // Length and precision as the driver gives them (a NUMERIC(19,4) is told by them).
@@ -500,6 +527,7 @@ QSqlRecord PgKeptResult::record() const {
         field.setSqlType(int(type));
         record.append(field);
     }
+    m_record = record;
     return record;
 }
 

@@ -19,8 +19,12 @@ void RecordEditLock::attach(Dataset& dataset, std::function<QString()> key, bool
             return;
         unlock();
         // The lock row's insert is the look: a row there refuses it and names its holder (a
-        // row left by a program that ended is removed and the lock taken).
-        if (m_locks.LockRecord(m_table, k, m_command, m_session, m_user)) {
+        // row left by a program that ended is removed and the lock taken). An insert refused
+        // in startEditReading's round trip is not sent again.
+        const bool refused = m_refusedKey == k;
+        m_refusedKey.clear();
+        if (refused ? m_locks.LockRecordRefused(m_table, k, m_command, m_session, m_user)
+                    : m_locks.LockRecord(m_table, k, m_command, m_session, m_user)) {
             m_lockedKey = k;
             return;
         }
@@ -47,6 +51,49 @@ std::optional<QString> RecordEditLock::startEdit(Dataset& dataset) {
         throw;
     }
     return std::nullopt;
+}
+
+std::optional<QString> RecordEditLock::startEditReading(Dataset& dataset, Connection& through,
+                                                        std::vector<KeptRead> reads, bool& read) {
+    read = false;
+    if (m_key && !dataset.isEmpty() && dataset.state() == Dataset::State::Browse) {
+        const QString k = m_key();
+        bool taken = false;
+        std::optional<KeptRead> insert;
+        if (m_lockedKey != k)
+            insert = m_locks.LockRecordRead(through, m_table, k, m_command, m_session, m_user, taken);
+        if (insert) {
+            unlock(); // the lock of the record edited before, as BeforeEdit removes it
+            reads.insert(reads.begin(), std::move(*insert));
+            try {
+                through.readTogether(reads);
+            } catch (...) {
+                if (taken) { // taken by a statement of its own, which a later one did not undo
+                    m_lockedKey = k;
+                    try {
+                        unlock();
+                    } catch (...) {
+                    }
+                }
+                throw;
+            }
+            if (taken) {
+                m_lockedKey = k;
+                read = true;
+            } else {
+                m_refusedKey = k;
+            }
+        }
+    }
+    try {
+        std::optional<QString> refused = startEdit(dataset);
+        m_refusedKey.clear();
+        return refused;
+    } catch (...) {
+        m_refusedKey.clear();
+        read = false;
+        throw;
+    }
 }
 
 void RecordEditLock::unlock() {

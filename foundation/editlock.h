@@ -22,6 +22,15 @@ public:
     // Puts the dataset's current record into edit: the holder's user code when another session
     // holds it (nothing is edited), nothing when the edit began.
     std::optional<QString> startEdit(Dataset& dataset);
+    // startEdit with the lock row's insert sent in one round trip with `reads`, the edit's reads
+    // of the current record on `through`, where that connection can write the lock
+    // (RecordLocks::LockRecordRead). `read` is true from the moment the lock is taken with them
+    // (before the dataset's edit begins and its AfterEdit runs): their rows are the edit's. Any
+    // other way it stays false, the rows they may have read are not the edit's, and the edit
+    // goes as startEdit's: a holder refuses it and is named, a stale row goes and the lock is
+    // taken.
+    std::optional<QString> startEditReading(Dataset& dataset, Connection& through,
+                                            std::vector<KeptRead> reads, bool& read);
     // Removes the lock taken for the current edit, if any.
     void unlock();
     // Removes it with the transaction of its own under way on `change`, where that
@@ -43,6 +52,7 @@ private:
     int m_session;
     QString m_user;
     QString m_lockedKey;
+    QString m_refusedKey; // its insert refused by startEditReading's round trip
     std::function<QString()> m_key;
     std::optional<QString> m_refusedBy;
 };

@@ -86,21 +86,50 @@ std::optional<LockRow> RecordLocks::IsRecordLocked(const QString& table, const Q
     return holder;
 }
 
+namespace {
+// The lock row's columns and values, and the conflict that refuses it.
+const char* const LockInsert = "(Lck_table, Lck_key, Lck_app, Lck_session, Lck_user, Lck_Stamp) "
+                               "VALUES (?, ?, ?, ?, ?, ?) ON CONFLICT (Lck_table, Lck_key) DO "
+                               "NOTHING";
+} // namespace
+
+bool RecordLocks::insertLock(const QString& table, const QString& key, const QString& command,
+                             int session, const QString& user) {
+    // Kept prepared, as the look-up: an edit takes and removes a lock row every time.
+    return m_system.execPrepared(QStringLiteral("INSERT INTO Locks ") +
+                                     QString::fromLatin1(LockInsert),
+                                 {table, key, command, session, user, QDate::currentDate()}) == 1;
+}
+
 bool RecordLocks::LockRecord(const QString& table, const QString& key, const QString& command,
                              int session, const QString& user) {
-    // Twice at most: the first refusal may come from a stale row, removed by holderOf.
+    return insertLock(table, key, command, session, user) ||
+           LockRecordRefused(table, key, command, session, user);
+}
+
+std::optional<KeptRead> RecordLocks::LockRecordRead(Connection& through, const QString& table,
+                                                    const QString& key, const QString& command,
+                                                    int session, const QString& user,
+                                                    bool& taken) {
+    taken = false;
+    if (through.inTransaction() || lockTableThrough(through).isEmpty())
+        return std::nullopt;
+    return KeptRead{QStringLiteral("INSERT INTO %1 %2 RETURNING Lck_session")
+                        .arg(m_throughTable, QString::fromLatin1(LockInsert)),
+                    {table, key, command, session, user, QDate::currentDate()},
+                    [&taken](QSqlQuery& q) { taken = q.next(); }};
+}
+
+bool RecordLocks::LockRecordRefused(const QString& table, const QString& key,
+                                    const QString& command, int session, const QString& user) {
+    // The refusal may come from a stale row, removed by holderOf: then the insert once more.
     for (int attempt = 0; attempt < 2; ++attempt) {
-        // Kept prepared, as the look-up: an edit takes and removes a lock row every time.
-        if (m_system.execPrepared(
-                QStringLiteral("INSERT INTO Locks (Lck_table, Lck_key, Lck_app, Lck_session, "
-                               "Lck_user, Lck_Stamp) VALUES (?, ?, ?, ?, ?, ?) "
-                               "ON CONFLICT (Lck_table, Lck_key) DO NOTHING"),
-                {table, key, command, session, user, QDate::currentDate()}) == 1)
-            return true;
         if (std::optional<LockRow> holder = holderOf(table, key)) {
             m_current = *holder;
             return false;
         }
+        if (attempt == 0 && insertLock(table, key, command, session, user))
+            return true;
     }
     // Another session took and released it twice in between: report it as in use.
     m_current = LockRow{table, key, QString(), 0, QString(), QDateTime()};
@@ -223,15 +252,27 @@ void RecordLocks::UnlockRecord(const QString& table, const QString& key, int ses
 
 bool RecordLocks::UnlockRecordWith(Connection& change, Writes how, const QString& table,
                                    const QString& key, int session) {
-    const SqlDialect& d = change.dialect();
-    if (!change.inTransaction() || !d.sharesTransaction(change.parsed(), m_system.parsed()))
+    if (!change.inTransaction() || lockTableThrough(change).isEmpty())
         return false;
     change.execWrite(how,
                      QStringLiteral("DELETE FROM %1 WHERE Lck_table = ? AND Lck_key = ? AND "
                                     "Lck_session = ?")
-                         .arg(d.tableInCatalog(m_system.catalog(), QStringLiteral("Locks"))),
+                         .arg(m_throughTable),
                      {table, key, session});
     return true;
+}
+
+const QString& RecordLocks::lockTableThrough(Connection& through) {
+    if (through.connectionString() != m_throughString ||
+        m_system.connectionString() != m_throughSystemString) {
+        m_throughString = through.connectionString();
+        m_throughSystemString = m_system.connectionString();
+        const SqlDialect& d = through.dialect();
+        m_throughTable = d.sharesTransaction(through.parsed(), m_system.parsed())
+                             ? d.tableInCatalog(m_system.catalog(), QStringLiteral("Locks"))
+                             : QString();
+    }
+    return m_throughTable;
 }
 
 void RecordLocks::UnlockAppSession(const QString& command, int session) {

@@ -41,6 +41,19 @@ public:
     // that holder.
     bool LockRecord(const QString& table, const QString& key, const QString& command, int session,
                     const QString& user);
+    // LockRecord's insert as one statement of a round trip of `through`
+    // (Connection::readTogether), where `through`, outside a transaction, writes the lock
+    // table's database (one PostgreSQL database): the insert commits with that round trip and
+    // `taken` tells whether the row went in; a refusal goes on with LockRecordRefused. Nothing
+    // elsewhere (SQLite files commit one by one; a transaction under way on `through` would hold
+    // the row until its commit).
+    std::optional<KeptRead> LockRecordRead(Connection& through, const QString& table,
+                                           const QString& key, const QString& command, int session,
+                                           const QString& user, bool& taken);
+    // LockRecord after its insert was refused: current() names the holder, or the stale row
+    // found is removed and the insert tried once more.
+    bool LockRecordRefused(const QString& table, const QString& key, const QString& command,
+                           int session, const QString& user);
     // Removes the caller's own lock on (table, key); rows of other sessions stay.
     void UnlockRecord(const QString& table, const QString& key, int session);
     // UnlockRecord written through `change` in its transaction under way (`how` as its other
@@ -97,6 +110,13 @@ public:
     const LockRow& current() const { return m_current; }
 
 private:
+    // The lock table as `through` names it in a statement of its own transaction where that
+    // transaction can write it (one PostgreSQL database), empty elsewhere: decided once for a
+    // pair of connection strings (an edit asks at every record).
+    const QString& lockTableThrough(Connection& through);
+    // The lock row's insert: false when a row of (table, key) is there.
+    bool insertLock(const QString& table, const QString& key, const QString& command, int session,
+                    const QString& user);
     std::optional<LockRow> holderOf(const QString& table, const QString& key);
     // The stale rows matching `where` (with its parameters), of one session or of any.
     int deleteStale(const QString& where, const QVariantList& params, int session);
@@ -105,6 +125,7 @@ private:
     Connection& m_system;
     std::function<bool(int)> m_sessionHeld;
     LockRow m_current;
+    QString m_throughString, m_throughSystemString, m_throughTable; // lockTableThrough's
 };
 
 // The text of the record-locked notice's user line: "User: BOB" (language 1) or

@@ -11,6 +11,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <algorithm>
+#include <utility>
 
 namespace orvel::inventory {
 
@@ -200,28 +201,37 @@ KeptRead Tiv01_dm::storeRowsRead(QList<StoreListRow>& rows) {
             }};
 }
 
+std::vector<KeptRead> Tiv01_dm::editReads(QList<StoreListRow>& stores,
+                                          QList<KitComponent>& components) {
+    return {storeRowsRead(stores),
+            {QStringLiteral("SELECT k.Ivkit_kit_line_code, k.Ivkit_kit_item_code, "
+                            "k.Ivkit_kit_qty, k.Ivkit_kit_desc, p.Ivprod_std_cost, "
+                            "p.Ivprod_serial_no FROM ivkit k LEFT JOIN ivprod p ON "
+                            "p.Ivprod_line_code = k.Ivkit_kit_line_code AND p.Ivprod_item_code = "
+                            "k.Ivkit_kit_item_code WHERE k.Ivkit_line_code = ? AND "
+                            "k.Ivkit_item_code = ? ORDER BY k.Ivkit_kit_line_no"),
+             {padLineCode(m_products->field(kLine).asString()),
+              m_products->field(kItem).asString()},
+             [&components](QSqlQuery& q) {
+                 while (q.next())
+                     components << KitComponent{q.value(0).toString(), q.value(1).toString(),
+                                                q.value(2).toDouble(), q.value(3).toString(),
+                                                q.value(4).toDouble(), q.value(5).toInt() != 0};
+             }}};
+}
+
 void Tiv01_dm::loadEdit() {
     m_stores.clear();
     m_removedStores.clear();
     m_components.clear();
-    if (!m_products->isEmpty()) {
+    if (m_editRead) {
+        // Read with the edit's lock.
+        m_editRead = false;
+        m_stores = std::exchange(m_readStores, {});
+        m_components = std::exchange(m_readComponents, {});
+    } else if (!m_products->isEmpty()) {
         // The store list and the components in one round trip.
-        const QVariantList code{padLineCode(m_products->field(kLine).asString()),
-                                m_products->field(kItem).asString()};
-        m_connection.readTogether(
-            {storeRowsRead(m_stores),
-             {QStringLiteral("SELECT k.Ivkit_kit_line_code, k.Ivkit_kit_item_code, "
-                             "k.Ivkit_kit_qty, k.Ivkit_kit_desc, p.Ivprod_std_cost, "
-                             "p.Ivprod_serial_no FROM ivkit k LEFT JOIN ivprod p ON "
-                             "p.Ivprod_line_code = k.Ivkit_kit_line_code AND p.Ivprod_item_code = "
-                             "k.Ivkit_kit_item_code WHERE k.Ivkit_line_code = ? AND "
-                             "k.Ivkit_item_code = ? ORDER BY k.Ivkit_kit_line_no"),
-              code, [this](QSqlQuery& q) {
-                  while (q.next())
-                      m_components << KitComponent{q.value(0).toString(), q.value(1).toString(),
-                                                   q.value(2).toDouble(), q.value(3).toString(),
-                                                   q.value(4).toDouble(), q.value(5).toInt() != 0};
-              }}});
+        m_connection.readTogether(editReads(m_stores, m_components));
     }
     m_vatTicks.clear();
     for (int i = 1; i <= 12; ++i)
@@ -236,7 +246,24 @@ QList<StoreListRow> Tiv01_dm::storedStoreRows() {
 }
 
 std::optional<QString> Tiv01_dm::startEdit() {
-    if (std::optional<QString> holder = m_lock.startEdit(*m_products))
+    // The lock row's insert and the edit's reads in one round trip where the company's
+    // connection writes the lock table (PostgreSQL).
+    m_readStores.clear();
+    m_readComponents.clear();
+    std::vector<KeptRead> reads;
+    if (!m_products->isEmpty() && m_products->state() == Dataset::State::Browse)
+        reads = editReads(m_readStores, m_readComponents);
+    std::optional<QString> holder;
+    try {
+        holder = m_lock.startEditReading(*m_products, m_connection, std::move(reads), m_editRead);
+    } catch (...) {
+        m_editRead = false;
+        throw;
+    }
+    m_editRead = false;
+    m_readStores.clear();
+    m_readComponents.clear();
+    if (holder)
         return holder;
     // A null serial flag counts as false in an edit.
     Field& serial = m_products->field(QStringLiteral("Ivprod_serial_no"));

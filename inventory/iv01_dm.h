@@ -197,6 +197,8 @@ private:
     std::optional<Iv01Refusal> saveProduct(bool applyChecks, bool acceptNoCostAccount);
     // The current product's stock rows, read into `rows`.
     KeptRead storeRowsRead(QList<StoreListRow>& rows);
+    // The edit's reads of the current product: its stock rows and its components.
+    std::vector<KeptRead> editReads(QList<StoreListRow>& stores, QList<KitComponent>& components);
     void writeStoreRows(const QString& line, const QString& item, Writes how);
     void writeComponents(const QString& line, const QString& item, Writes how);
     bool storeExists(int store);
@@ -213,6 +215,10 @@ private:
     QList<int> m_removedStores;
     QList<KitComponent> m_components;
     QList<bool> m_vatTicks;
+    // The edit's reads made with its lock (RecordEditLock::startEditReading), for loadEdit.
+    bool m_editRead = false;
+    QList<StoreListRow> m_readStores;
+    QList<KitComponent> m_readComponents;
 };
 
 } // namespace orvel::inventory

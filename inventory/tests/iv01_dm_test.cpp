@@ -364,6 +364,56 @@ TEST_F(ProductFile, TwoSessionsAddingOneProductSaveItOnce) {
     EXPECT_EQ(holder, "ADMIN");
 }
 
+// An edit's lock row goes in with the edit's reads: a row left by a program that ended is
+// taken over (the store list and components read as in any edit), a live holder refuses the
+// other session's edit by name, also after that session was refused once, and its lock goes
+// with the holder's save.
+TEST_F(ProductFile, AnEditTakesOverAStaleLockAndALiveHolderIsNamed) {
+    test::addProductRow(company, "ABC", "PART", false, 1.5);
+    test::addProductRow(company, "ABC", "100");
+    for (int store : {5, 9})
+        test::addStockRow(company, "ABC", "100", store, 0);
+    company.exec("INSERT INTO ivkit (Ivkit_line_code, Ivkit_item_code, Ivkit_kit_line_code, "
+                 "Ivkit_kit_item_code, Ivkit_kit_qty, Ivkit_kit_line_no) VALUES ('ABC', '100', "
+                 "'ABC', 'PART', 2, 1)");
+    Connection thirdSystem(installation.systemConnection());
+    RecordLocks thirdLocks(thirdSystem, [](int session) { return session != 77; });
+    Tiv01_dm third(installation.companyConnection(1), thirdLocks, 3, "ANN", 1);
+    third.open();
+    for (Tiv01_dm* d : {&dm, &second, &third}) {
+        d->Table1().refresh();
+        ASSERT_TRUE(d->locateProduct("ABC100"));
+    }
+    ASSERT_TRUE(thirdLocks.LockRecord("ivprod", "ABC100", "iv01", 77, "GONE"));
+    EXPECT_EQ(dm.startEdit(), std::optional<QString>("GONE")); // session 77 runs for dm
+    EXPECT_FALSE(dm.editing());
+
+    ASSERT_FALSE(third.startEdit());
+    EXPECT_TRUE(third.editing());
+    EXPECT_EQ(system.scalar("SELECT Lck_user FROM Locks WHERE Lck_key = 'ABC100'").toString(),
+              "ANN");
+    ASSERT_EQ(third.storeList().size(), 2);
+    EXPECT_EQ(third.storeList()[1].store, 9);
+    ASSERT_EQ(third.components().size(), 1);
+    EXPECT_EQ(third.components()[0].item, "PART");
+    EXPECT_EQ(third.components()[0].cost(), 3.0);
+
+    for (Tiv01_dm* d : {&dm, &second, &dm}) {
+        EXPECT_EQ(d->startEdit(), std::optional<QString>("ANN"));
+        EXPECT_FALSE(d->editing());
+        EXPECT_EQ(d->storeList().size(), 0); // nothing of the refused edit's reads
+    }
+    third.Table1().setValue("Ivprod_desc_1", "Changed");
+    EXPECT_FALSE(third.save());
+    EXPECT_EQ(system.scalar("SELECT COUNT(*) FROM Locks").toInt(), 0);
+    ASSERT_FALSE(second.startEdit());
+    EXPECT_EQ(second.storeList().size(), 2);
+    EXPECT_EQ(system.scalar("SELECT Lck_user FROM Locks").toString(), "CLERK");
+    second.cancelEdit();
+    EXPECT_EQ(system.scalar("SELECT COUNT(*) FROM Locks").toInt(), 0);
+    third.close();
+}
+
 TEST_F(ProductFile, DeletingAProductTakesItsOwnRowsOnly) {
     for (const char* item : {"100", "1001"}) {
         test::addProductRow(company, "ABC", item);
