@@ -133,8 +133,8 @@ BackOrderOutcome allocateBackOrders(Connection& company, const BackOrderSelectio
         // The order lines are read before the allocation's transaction, joined to their
         // headers and clients by hashes whatever statistics the tables have: PostgreSQL, taking
         // tables filled since their last statistics for a few rows, looked up the lines of each
-        // order through their index (150 ms for 25,000 lines, against 30 ms hashed). The marks
-        // the allocation writes are not read here, and the free stock is read in its
+        // order through their index (180-200 ms for 25,000 lines, against 80-120 ms hashed).
+        // The marks the allocation writes are not read here, and the free stock is read in its
         // transaction, after the stock rows are taken.
         ReadsWithoutStatistics unplanned(company);
         QSqlQuery q = company.exec(sql, params);
