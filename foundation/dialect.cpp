@@ -16,9 +16,12 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlResult>
+#include <QThread>
 #include <QUrl>
 #include <QUuid>
 #include <sqlite3.h>
+
+#include <algorithm>
 
 namespace orvel {
 
@@ -690,9 +693,14 @@ public:
     QString indexesBuiltAlone() const override {
         return QStringLiteral("SELECT set_config('max_parallel_maintenance_workers', '0', true)");
     }
-    // Two sessions made a company in 0.6-0.8 of one's time on two cores; three were no faster
-    // there.
-    int tableSessions() const override { return 2; }
+    // One session a core for half the cores this workstation has, two to four: the server's
+    // cores are not known here, and a company is most often made on the server itself or on
+    // a machine like it. Two sessions made a company in 0.6-0.8 of one's time on two cores,
+    // three no faster there; on eight cores four took 0.7 of two's time. More sessions than
+    // the server has cores cost little more than their connections.
+    int tableSessions() const override {
+        return std::clamp(QThread::idealThreadCount() / 2, 2, 4);
+    }
     void followIdentity(Connection& c, const QString& table) const override {
         if (const QString text = followIdentityText(table, tableColumns(c, table)); !text.isEmpty())
             c.exec(text);
