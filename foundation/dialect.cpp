@@ -214,6 +214,7 @@ public:
     QVariant keyList(const std::vector<qint64>& keys) const override {
         return joinedKeys(keys, '[', ']');
     }
+    bool keyListTestedFirst() const override { return false; }
     bool bindsArrays() const override { return false; }
     QVariant arrayOf(const QVariantList&) const override { return {}; }
     QString localFolder(const ConnectionString& cs) const override { return cs.dataSource(); }
@@ -540,6 +541,7 @@ public:
     QVariant keyList(const std::vector<qint64>& keys) const override {
         return joinedKeys(keys, '{', '}');
     }
+    bool keyListTestedFirst() const override { return true; }
     bool bindsArrays() const override { return true; }
     QVariant arrayOf(const QVariantList& values) const override {
         // An array's text: every element quoted (its backslashes and quotes escaped) but null.

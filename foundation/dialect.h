@@ -154,6 +154,11 @@ public:
     // copied or deleted by one statement.
     virtual QString inKeyList(const QString& column) const = 0;
     virtual QVariant keyList(const std::vector<qint64>& keys) const = 0;
+    // Whether a condition of both tests inKeyList before a caseless text comparison, cheaper
+    // that way on every row: PostgreSQL hashes the list once and looks each row up in it, where
+    // comparing `citext` lower-cases both texts; SQLite probes its list for each row, dearer
+    // than its NOCASE comparison.
+    virtual bool keyListTestedFirst() const = 0;
     // Whether a list of values binds as one array parameter (arrayOf makes it), read by
     // `unnest(CAST(? AS type[]))`: any number of values in one statement planned once. Where
     // it does not (SQLite), arrayOf returns an invalid value.

@@ -230,7 +230,7 @@ BackOrderOutcome allocateBackOrders(Connection& company, const BackOrderSelectio
     const SqlDialect& dialect = company.dialect();
     const QString inList = dialect.inKeyList(QStringLiteral("CAST(Fadet_line AS BIGINT)"));
     const QString ofKind = QStringLiteral("Fadet_doc = '2'");
-    const QString marked = company.engine() == Engine::PostgreSQL
+    const QString marked = dialect.keyListTestedFirst()
                                ? QStringLiteral("(%1 AND %2)").arg(inList, ofKind)
                                : QStringLiteral("(%1 AND %2)").arg(ofKind, inList);
     const QVariant ids = dialect.keyList(allocated);
