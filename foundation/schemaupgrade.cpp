@@ -316,6 +316,16 @@ void orderLineLookupIndex(StepContext& c) {
     keyForLookUps(c, indexes);
 }
 
+// The cheque list's lines are read by their cheque (apchqd_k1) and, by supplier and invoice,
+// only to learn whether an invoice is in the list (the undo's check): each of the 20 lines or
+// so a cheque has wrote an entry of a B-tree of two case-insensitive texts.
+void chequeLineLookupIndex(StepContext& c) {
+    static const LookupIndex indexes[] = {
+        {"apchqd_k2", "apchqd", "Apchqd_invoice", "(Apchqd_fou, Apchqd_invoice)"},
+    };
+    keyForLookUps(c, indexes);
+}
+
 // ---- The steps of the language database ---------------------------------------------------
 
 // The screen texts shipped with this version that the database lacks: a screen's table made
@@ -397,6 +407,8 @@ const Step Steps[] = {
      openOrderKeyLookupIndexes},
     {SchemaDatabase::Company, "purchase order line index for look-ups (cfdet_k2)",
      orderLineLookupIndex},
+    {SchemaDatabase::Company, "cheque list line index for look-ups (apchqd_k2)",
+     chequeLineLookupIndex},
     {SchemaDatabase::Language, "screen and program texts, statistics graph texts", shippedTexts},
 };
 

@@ -411,7 +411,10 @@ TEST_F(SchemaTest, HistoryLookUpsFindAndSortNamesAsTheirColumnsCompare) {
               {"cfdet_k2",
                "SELECT 1 FROM cfdet WHERE Cfdet_doc = '2' AND Cfdet_order_number = 'x'"},
               {"cfpkey_k2", "SELECT 1 FROM cfpkey WHERE Cfpkey_line_code = 'AB' AND "
-                            "Cfpkey_item_code = 'x' AND Cfpkey_store = 1"}}) {
+                            "Cfpkey_item_code = 'x' AND Cfpkey_store = 1"},
+              // Whether an invoice is in the cheque list.
+              {"apchqd_k2",
+               "SELECT 1 FROM apchqd WHERE Apchqd_fou = 'x' AND Apchqd_invoice = 'x'"}}) {
             QSqlQuery plan = vorn1.exec(QStringLiteral("EXPLAIN ") + QLatin1String(sql));
             QString steps;
             while (plan.next())
