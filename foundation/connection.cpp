@@ -535,7 +535,10 @@ QSqlRecord PgKeptResult::record() const {
 // otherwise (a time, a date-time, bytes, ...): that run takes the driver's way.
 bool pgValueText(const QVariant& v, QByteArray& text) {
     if (isIntegerType(v.typeId())) {
-        text = v.toString().toLatin1();
+        // Its digits written straight into the bytes (no QString between).
+        text = v.typeId() == QMetaType::UInt || v.typeId() == QMetaType::ULongLong
+                   ? QByteArray::number(v.toULongLong())
+                   : QByteArray::number(v.toLongLong());
         return true;
     }
     switch (v.typeId()) {

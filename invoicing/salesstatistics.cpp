@@ -230,7 +230,8 @@ void SalesStatistics::add(const StatisticsLine& line) {
         auto found = m_index.constFind(text);
         if (found == m_index.constEnd()) {
             m_index.insert(text, m_rows.size());
-            m_rows.push_back({t, key, figures.amount, figures.cost, line.quantity, line.price});
+            m_rows.push_back(
+                {t, key, figures.amount, figures.cost, line.quantity, line.price, text});
             continue;
         }
         Row& r = m_rows[*found];
@@ -268,17 +269,31 @@ QString batchInsertOf(const QString& insert, int n) {
     return insert.left(values + 8) + groups.join(QStringLiteral(", "));
 }
 
+// Each part of a key trimmed, in the three forms the engines may compare it by (case-folded,
+// lower, upper): made once a row, not at each pair of rows.
+struct FoldedKey {
+    QStringList folded, lower, upper;
+};
+
+FoldedKey foldedKeyOf(const QVariantList& key) {
+    FoldedKey k;
+    for (const QVariant& v : key) {
+        const QString x = v.toString().trimmed();
+        k.folded << x.toCaseFolded();
+        k.lower << x.toLower();
+        k.upper << x.toUpper();
+    }
+    return k;
+}
+
 // Whether two rows' keys might be one row to some engine: such rows are written one at a time,
 // so the second finds the row the first created (looked for together, both would insert it).
-bool keysMayCoincide(const QVariantList& a, const QVariantList& b) {
-    if (a.size() != b.size())
+bool keysMayCoincide(const FoldedKey& a, const FoldedKey& b) {
+    if (a.folded.size() != b.folded.size())
         return false;
-    for (qsizetype i = 0; i < a.size(); ++i) {
-        const QString x = a[i].toString().trimmed(), y = b[i].toString().trimmed();
-        if (x.toCaseFolded() != y.toCaseFolded() && x.toLower() != y.toLower() &&
-            x.toUpper() != y.toUpper())
+    for (qsizetype i = 0; i < a.folded.size(); ++i)
+        if (a.folded[i] != b.folded[i] && a.lower[i] != b.lower[i] && a.upper[i] != b.upper[i])
             return false;
-    }
     return true;
 }
 
@@ -358,9 +373,15 @@ void SalesStatistics::writeUnderLocks(Connection& company, const StatisticsDocum
 }
 
 bool SalesStatistics::anyKeysMayCoincide(const std::vector<const Row*>& rows) {
-    for (size_t i = 0; i < rows.size(); ++i)
-        for (size_t j = i + 1; j < rows.size(); ++j)
-            if (keysMayCoincide(rows[i]->key, rows[j]->key))
+    if (rows.size() < 2)
+        return false;
+    std::vector<FoldedKey> keys;
+    keys.reserve(rows.size());
+    for (const Row* r : rows)
+        keys.push_back(foldedKeyOf(r->key));
+    for (size_t i = 0; i < keys.size(); ++i)
+        for (size_t j = i + 1; j < keys.size(); ++j)
+            if (keysMayCoincide(keys[i], keys[j]))
                 return true;
     return false;
 }
@@ -426,17 +447,13 @@ void SalesStatistics::write(Connection& company, const StatisticsDocument& doc,
 
 std::vector<const SalesStatistics::Row*>
 SalesStatistics::rowsInKeyOrder(StatisticsTable table) const {
-    // Each row's text made once, not at every comparison of the sort.
-    std::vector<std::pair<QString, const Row*>> byText;
+    // By each row's text, made when the row was added.
+    std::vector<const Row*> rows;
     for (const Row& r : m_rows)
         if (r.table == table)
-            byText.emplace_back(statisticsRowText(r.table, r.key), &r);
-    std::sort(byText.begin(), byText.end(),
-              [](const auto& a, const auto& b) { return a.first < b.first; });
-    std::vector<const Row*> rows;
-    rows.reserve(byText.size());
-    for (const auto& [text, row] : byText)
-        rows.push_back(row);
+            rows.push_back(&r);
+    std::sort(rows.begin(), rows.end(),
+              [](const Row* a, const Row* b) { return a->text < b->text; });
     return rows;
 }
 
@@ -508,8 +525,7 @@ void addSalesrepSale(Connection& company, const QString& salesrep, Currency amou
     addSalesrepSale(company, salesrep, amount, Writes::Wait);
 }
 
-void addSalesrepSale(Connection& company, const QString& salesrep, Currency amount,
-                     Writes how) {
+void addSalesrepSale(Connection& company, const QString& salesrep, Currency amount, Writes how) {
     const QString update =
         QStringLiteral("UPDATE slsm SET Slsm_vente_cumul = ROUND(COALESCE(Slsm_vente_cumul, 0) + "
                        "?, 4), Slsm_vente_mois = ROUND(COALESCE(Slsm_vente_mois, 0) + ?, 4), "

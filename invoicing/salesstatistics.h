@@ -102,6 +102,8 @@ private:
         Currency cost;
         double quantity = 0;
         double price = 0;
+        // statisticsRowText of the row, made once when the row is added.
+        QString text;
     };
     // Where the engine has transaction locks: every row under the lock of its key, the rows
     // that exist moved in one round trip for all tables, then the others inserted.
