@@ -206,6 +206,16 @@ TEST_F(AdjustmentPostingTest, EachHistoryBalanceIsTheStoreStockAfterTheLine) {
     EXPECT_EQ(history("P1"), (QStringList{"1 2 7"}));
 }
 
+TEST_F(AdjustmentPostingTest, TwoLinesNamingOneProductInOtherCasesBothMoveItsRow) {
+    // The database compares codes without case: "mx1" and "MX1" are one product and one row.
+    stock("MX1", 1, 10);
+    AdjustmentBatch sale = batch(MovementType::Sale, "S-9");
+    sale.lines << line(1, "mx1", 1) << line(2, "MX1", 2);
+    ASSERT_FALSE(posting.post(sale));
+    EXPECT_EQ(total("MX1", 1), 7);
+    EXPECT_EQ(history("MX1"), (QStringList{"1 1 9", "1 2 7"}));
+}
+
 TEST_F(AdjustmentPostingTest, SerialUnitsComeInGoOutAndComeBack) {
     stock("S1", 1, 0, 3.0, true);
     AdjustmentBatch in = batch(MovementType::Reception, "R-1");
