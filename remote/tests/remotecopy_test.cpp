@@ -729,6 +729,10 @@ TEST(RemoteServerCertificate, TheConnectionThatCarriesTheDataRefusesAnImpostorBe
     RemoteServer s = RemoteServer::parse(real.conn);
     s.port = relay.port();
     s.caFile = dir.filePath(QStringLiteral("ca.pem"));
+    // What is checked is the refusal, not how fast it comes: on a loaded machine the fake
+    // server's first TLS set-up can hold back its greeting past the usual five seconds, and
+    // each connection waits behind the one before it.
+    s.timeoutSeconds = 60;
     ASSERT_TRUE(s.tls());
     {
         RemoteConnection first(s, QString());
