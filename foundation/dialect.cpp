@@ -695,7 +695,7 @@ public:
     QString indexesBuiltAlone() const override {
         return QStringLiteral("SELECT set_config('max_parallel_maintenance_workers', '0', true)");
     }
-    // One session a core for half the cores this workstation has, two to four: the server's
+    // One session for every two cores this workstation has, two to four: the server's
     // cores are not known here, and a company is most often made on the server itself or on
     // a machine like it. Two sessions made a company in 0.6-0.8 of one's time on two cores,
     // three no faster there; on eight cores four took 0.7 of two's time. More sessions than
