@@ -392,12 +392,12 @@ void AdjustmentPosting::takeStockRows(const AdjustmentBatch& batch) {
         const QString key = heldRowKey(k.store, k.lineCode, k.itemCode);
         if (m_rows.contains(key))
             continue;
-        const QString line = padLineCode(k.lineCode);
-        const auto found = rows.constFind(stockRowKey(k.store, line, k.itemCode).toCaseFolded());
+        // The same key readHeldStockRows gives its rows (the line code padded in either).
+        const auto found = rows.constFind(key);
         if (found == rows.constEnd())
             continue;
         StockRow row = *found;
-        row.Ivinv_Line_Code = line;
+        row.Ivinv_Line_Code = padLineCode(k.lineCode);
         row.Ivinv_item_code = k.itemCode;
         row.Ivinv_store = k.store;
         m_rows.insert(key, row);
