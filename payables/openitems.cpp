@@ -165,25 +165,30 @@ Currency supplierBalanceFromItems(Connection& company, const QString& supplier) 
     return ownerBalanceFromItems(company, PayableItems, supplier);
 }
 
-std::optional<QDate> findPurchaseInvoice(Connection& company, const QString& supplier,
-                                         const QString& invoice) {
+KeptRead purchaseInvoiceRead(const QString& supplier, const QString& invoice,
+                             std::optional<QDate>& found) {
     // The engines may compare without case; the exact code and number decide, the open items
-    // before the history, each in their order. Kept prepared, both tables in one statement:
-    // every purchase posting looks its invoice up.
+    // before the history, each in their order. Both tables in one statement: every purchase
+    // posting looks its invoice up.
     const QString where =
         QStringLiteral("WHERE Cap_supplier = ? AND Cap_invoice = ? AND Cap_type = '1'");
-    QSqlQuery& q = company.queryPrepared(
-        QStringLiteral("SELECT Cap_supplier, Cap_invoice, Cap_date, 0 AS Cap_history, Cap_seq "
-                       "FROM cap %1 UNION ALL "
-                       "SELECT Cap_supplier, Cap_invoice, Cap_date, 1, Cap_seq FROM caph %1 "
-                       "ORDER BY 4, 5")
-            .arg(where),
-        {supplier, invoice, supplier, invoice});
+    return {QStringLiteral("SELECT Cap_supplier, Cap_invoice, Cap_date, 0 AS Cap_history, Cap_seq "
+                           "FROM cap %1 UNION ALL "
+                           "SELECT Cap_supplier, Cap_invoice, Cap_date, 1, Cap_seq FROM caph %1 "
+                           "ORDER BY 4, 5")
+                .arg(where),
+            {supplier, invoice, supplier, invoice},
+            [supplier, invoice, &found](QSqlQuery& q) {
+                while (!found && q.next())
+                    if (q.value(0).toString() == supplier && q.value(1).toString() == invoice)
+                        found = dateOf(q.value(2));
+            }};
+}
+
+std::optional<QDate> findPurchaseInvoice(Connection& company, const QString& supplier,
+                                         const QString& invoice) {
     std::optional<QDate> found;
-    while (!found && q.next())
-        if (q.value(0).toString() == supplier && q.value(1).toString() == invoice)
-            found = dateOf(q.value(2));
-    q.finish();
+    company.readTogether({purchaseInvoiceRead(supplier, invoice, found)});
     return found;
 }
 

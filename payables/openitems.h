@@ -119,6 +119,10 @@ Currency supplierBalanceFromItems(Connection& company, const QString& supplier);
 // not "S10".
 std::optional<QDate> findPurchaseInvoice(Connection& company, const QString& supplier,
                                          const QString& invoice);
+// The statement of findPurchaseInvoice, to read with others (Connection::readTogether):
+// `found` gets the date.
+KeptRead purchaseInvoiceRead(const QString& supplier, const QString& invoice,
+                             std::optional<QDate>& found);
 
 // The archive of a posted purchase document (apori): one row per document with its
 // distribution rows (those beyond the document's hold 0).

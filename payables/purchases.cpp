@@ -9,7 +9,7 @@
 #include "platform/error.h"
 #include "platform/texts.h"
 
-#include <QSet>
+#include <QHash>
 #include <QSqlQuery>
 
 namespace orvel::payables {
@@ -61,41 +61,73 @@ int PurchasePosting::journalOf(const PurchaseEntry& entry, int supplierCurrency)
                                    entry.cashPurchase);
 }
 
+// What a purchase's checks read, each only when the entry needs it; read in one round trip.
+struct PurchasePosting::Reads {
+    QHash<int, bool> accounts; // of the rows, found in the chart
+    std::optional<PurchaseSupplier> supplier;
+    std::optional<QDate> purchaseDate; // of the supplier's purchase of that number
+    bool orderFound = true;
+};
+
+namespace {
+
+// The read of a supplier by its code, exactly as typed.
+KeptRead supplierRead(const QString& code, std::optional<PurchaseSupplier>& found) {
+    return {QStringLiteral("SELECT Sup_code, Sup_name, Sup_adr1, Sup_adr2, Sup_city, Sup_prov, "
+                           "Sup_email, Sup_currency, Sup_du_days, Sup_inactive, Sup_accnt1, "
+                           "Sup_accnt2, Sup_accnt3 FROM sup WHERE Sup_code = ?"),
+            {code},
+            [code, &found](QSqlQuery& q) {
+                while (!found && q.next()) {
+                    // The engines may compare without case: the code must be the one typed.
+                    if (q.value(0).toString() != code)
+                        continue;
+                    PurchaseSupplier s;
+                    readColumns(q, 0, s.code, s.name, s.address1, s.address2, s.city, s.province);
+                    s.email = q.value(6).toString().trimmed();
+                    s.currency = q.value(7).toInt();
+                    s.dueDays = q.value(8).toInt();
+                    s.inactive = q.value(9).toBool();
+                    for (int i = 0; i < 3; ++i)
+                        s.accounts[size_t(i)] = q.value(10 + i).toInt();
+                    found = std::move(s);
+                }
+            }};
+}
+
+// The read of whether the purchase order numbered `po` is on file.
+KeptRead orderRead(const QString& po, bool& found) {
+    return {QStringLiteral("SELECT COUNT(*) FROM cfhdr WHERE Cfhdr_doc = '2' AND "
+                           "Cfhdr_order_number = ?"),
+            {po},
+            [&found](QSqlQuery& q) { found = q.next() && q.value(0).toInt() > 0; }};
+}
+
+// Whether the entry names a supplier's purchase by its number: a debit or credit always (a
+// cash one takes its due date from it), a purchase when it is not a cash purchase.
+bool readsPurchaseInvoice(const PurchaseEntry& entry) {
+    if (entry.type == QLatin1String(CapType::Adjustment))
+        return false;
+    return !entry.cashPurchase || !entry.isPurchase();
+}
+
+} // namespace
+
 std::optional<PurchaseSupplier> PurchasePosting::findSupplier(const QString& code) {
     const QString text = code.trimmed();
     if (text.isEmpty())
         return std::nullopt;
     // Kept prepared: every purchase posting reads its supplier.
-    QSqlQuery& q = m_company.queryPrepared(
-        QStringLiteral("SELECT Sup_code, Sup_name, Sup_adr1, Sup_adr2, Sup_city, Sup_prov, "
-                       "Sup_email, Sup_currency, Sup_du_days, Sup_inactive, Sup_accnt1, "
-                       "Sup_accnt2, Sup_accnt3 FROM sup WHERE Sup_code = ?"),
-        {text});
-    while (q.next()) {
-        // The engines may compare without case: the code must be the one typed.
-        if (q.value(0).toString() != text)
-            continue;
-        PurchaseSupplier s;
-        readColumns(q, 0, s.code, s.name, s.address1, s.address2, s.city, s.province);
-        s.email = q.value(6).toString().trimmed();
-        s.currency = q.value(7).toInt();
-        s.dueDays = q.value(8).toInt();
-        s.inactive = q.value(9).toBool();
-        for (int i = 0; i < 3; ++i)
-            s.accounts[size_t(i)] = q.value(10 + i).toInt();
-        q.finish();
-        return s;
-    }
-    q.finish();
-    return std::nullopt;
+    std::optional<PurchaseSupplier> found;
+    m_company.readTogether({supplierRead(text, found)});
+    return found;
 }
 
-std::optional<Ap04Line> PurchasePosting::checkInvoice(const PurchaseEntry& entry,
-                                                      QDate* purchaseDate) {
+std::optional<Ap04Line> PurchasePosting::invoiceRefusal(const PurchaseEntry& entry,
+                                                        const std::optional<QDate>& found,
+                                                        QDate* purchaseDate) const {
     if (entry.type == QLatin1String(CapType::Adjustment))
         return std::nullopt;
-    const std::optional<QDate> found =
-        findPurchaseInvoice(m_company, entry.supplier.trimmed(), entry.invoice.trimmed().toUpper());
     if (entry.isPurchase())
         return found ? std::optional(Ap04Line::InvoiceTaken) : std::nullopt;
     if (!found)
@@ -105,18 +137,26 @@ std::optional<Ap04Line> PurchasePosting::checkInvoice(const PurchaseEntry& entry
     return std::nullopt;
 }
 
+std::optional<Ap04Line> PurchasePosting::checkInvoice(const PurchaseEntry& entry,
+                                                      QDate* purchaseDate) {
+    if (entry.type == QLatin1String(CapType::Adjustment))
+        return std::nullopt;
+    std::optional<QDate> found;
+    m_company.readTogether(
+        {purchaseInvoiceRead(entry.supplier.trimmed(), entry.invoice.trimmed().toUpper(), found)});
+    return invoiceRefusal(entry, found, purchaseDate);
+}
+
 bool PurchasePosting::orderExists(const QString& po) {
     if (po.trimmed().isEmpty())
         return true;
-    return m_company
-               .scalar(QStringLiteral("SELECT COUNT(*) FROM cfhdr WHERE Cfhdr_doc = '2' AND "
-                                      "Cfhdr_order_number = ?"),
-                       {po.trimmed()})
-               .toInt() > 0;
+    bool found = false;
+    m_company.readTogether({orderRead(po.trimmed(), found)});
+    return found;
 }
 
-std::optional<Ap04Refusal> PurchasePosting::checkRows(const PurchaseEntry& entry) {
-    const QSet<int> known = knownAccountsOf(m_company, entry.rows);
+std::optional<Ap04Refusal> PurchasePosting::checkRows(const PurchaseEntry& entry,
+                                                      const QHash<int, bool>& known) const {
     for (int i = 0; i < PurchaseRows; ++i) {
         const PurchaseRow& row = entry.rows[size_t(i)];
         if (!row.hasAmount())
@@ -134,9 +174,8 @@ std::optional<Ap04Refusal> PurchasePosting::checkRows(const PurchaseEntry& entry
     return std::nullopt;
 }
 
-std::optional<Ap04Refusal> PurchasePosting::checkEntry(const PurchaseEntry& entry,
-                                                       std::optional<PurchaseSupplier>& supplier) {
-    supplier.reset();
+std::optional<Ap04Refusal> PurchasePosting::checkEntry(const PurchaseEntry& entry, Reads& reads) {
+    reads = {};
     if (entry.invoice.trimmed().isEmpty())
         return purchaseRefusal(Ap04Line::NoInvoice, Ap04Focus::Invoice);
     if (!entry.isPurchase() && entry.reference.trimmed().isEmpty())
@@ -148,22 +187,41 @@ std::optional<Ap04Refusal> PurchasePosting::checkEntry(const PurchaseEntry& entr
     }
     if (debit != credit)
         return purchaseRefusal(Ap04Line::Unbalanced, Ap04Focus::None);
-    if (!orderExists(entry.po))
+    // The order, the accounts of the rows (with what the journal entry's lines are checked
+    // against), the supplier and its purchase of that number, none needing the others' answer:
+    // one round trip.
+    std::vector<KeptRead> checks;
+    if (!entry.po.trimmed().isEmpty())
+        checks.push_back(orderRead(entry.po.trimmed(), reads.orderFound));
+    QList<int> accounts;
+    for (const PurchaseRow& row : entry.rows)
+        if (row.hasAmount())
+            accounts << row.account;
+    if (std::optional<KeptRead> read = chartAccountsRead(accounts, reads.accounts))
+        checks.push_back(std::move(*read));
+    const QString code = entry.supplier.trimmed();
+    if (!entry.cashPurchase && !code.isEmpty())
+        checks.push_back(supplierRead(code, reads.supplier));
+    if (readsPurchaseInvoice(entry))
+        checks.push_back(
+            purchaseInvoiceRead(code, entry.invoice.trimmed().toUpper(), reads.purchaseDate));
+    m_company.readTogether(checks);
+    if (!reads.orderFound)
         return purchaseRefusal(Ap04Line::UnknownOrder, Ap04Focus::Order);
-    if (std::optional<Ap04Refusal> refusal = checkRows(entry))
+    if (std::optional<Ap04Refusal> refusal = checkRows(entry, reads.accounts))
         return refusal;
     if (!entry.cashPurchase) {
         // Nothing posts against a supplier that was not accepted.
-        supplier = findSupplier(entry.supplier);
-        if (!supplier)
-            return purchaseTextRefusal(
-                msg("ap04.unknownSupplier", m_language).arg(entry.supplier.trimmed()),
-                Ap04Focus::Supplier);
-        if (supplier->inactive)
+        if (!reads.supplier)
+            return purchaseTextRefusal(msg("ap04.unknownSupplier", m_language).arg(code),
+                                       Ap04Focus::Supplier);
+        if (reads.supplier->inactive)
             return purchaseTextRefusal(msg("iv01.supplierInactive", m_language),
                                        Ap04Focus::Supplier);
-        if (std::optional<Ap04Line> line = checkInvoice(entry))
+        if (std::optional<Ap04Line> line = invoiceRefusal(entry, reads.purchaseDate, nullptr))
             return purchaseRefusal(*line, Ap04Focus::Invoice);
+    } else {
+        reads.supplier.reset();
     }
     return std::nullopt;
 }
@@ -179,9 +237,10 @@ std::optional<Ap04Refusal> PurchasePosting::journalRefusal(const ledger::Journal
 }
 
 std::optional<Ap04Refusal> PurchasePosting::check(const PurchaseEntry& entry) {
-    std::optional<PurchaseSupplier> supplier;
-    if (std::optional<Ap04Refusal> refusal = checkEntry(entry, supplier))
+    Reads reads;
+    if (std::optional<Ap04Refusal> refusal = checkEntry(entry, reads))
         return refusal;
+    const std::optional<PurchaseSupplier>& supplier = reads.supplier;
     if (!m_writer)
         m_writer = std::make_unique<ledger::JournalWriter>(m_company, m_language);
     try {
@@ -271,17 +330,22 @@ std::optional<Ap04Refusal> PurchasePosting::post(const PurchaseEntry& typed,
     // Every check runs where no other posting can change what it read before the commit: the
     // supplier's invoice under a lock of it (SQLite's write transaction excludes the others).
     serializeInvoice(entry.supplier, entry.invoice, how);
-    std::optional<PurchaseSupplier> supplier;
-    if (std::optional<Ap04Refusal> refusal = checkEntry(entry, supplier))
+    Reads reads;
+    if (std::optional<Ap04Refusal> refusal = checkEntry(entry, reads))
         return refusal;
+    const std::optional<PurchaseSupplier>& supplier = reads.supplier;
     QDate dueDate = entry.dueDate;
     if (entry.type == QLatin1String(CapType::Debit) || entry.type == QLatin1String(CapType::Credit))
-        checkInvoice(entry, &dueDate); // due with the purchase it applies to
+        invoiceRefusal(entry, reads.purchaseDate, &dueDate); // due with the purchase it applies to
 
     // A journal key taken refuses the purchase: deferred, the refusal comes with a later answer,
-    // at the latest the commit's, and the transaction has then rolled back.
+    // at the latest the commit's, and the transaction has then rolled back. The entry's lines
+    // are checked against the accounts the checks read (its reference is not read: the
+    // header's insert refuses a taken key).
     try {
-        m_writer->post(journalEntry(entry, supplier ? &*supplier : nullptr, periodOfEntry(entry)));
+        m_writer->postUnderFreeReference(
+            journalEntry(entry, supplier ? &*supplier : nullptr, periodOfEntry(entry)), {},
+            {reads.accounts, false});
         writeRest(entry, supplier, dueDate, *taxes, items, how);
         transaction.commit();
     } catch (const ledger::JournalError& e) {

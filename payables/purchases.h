@@ -152,9 +152,16 @@ public:
                                     const std::vector<TaxWorkRow>& taxLines = {});
 
 private:
-    std::optional<Ap04Refusal> checkRows(const PurchaseEntry& entry);
-    std::optional<Ap04Refusal> checkEntry(const PurchaseEntry& entry,
-                                          std::optional<PurchaseSupplier>& supplier);
+    struct Reads;
+    std::optional<Ap04Refusal> checkRows(const PurchaseEntry& entry,
+                                         const QHash<int, bool>& known) const;
+    // The checks of post and check; `reads` gets what they read.
+    std::optional<Ap04Refusal> checkEntry(const PurchaseEntry& entry, Reads& reads);
+    // checkInvoice's verdict on the purchase date `found` of the supplier's purchase numbered as
+    // the entry's invoice (nothing when none).
+    std::optional<Ap04Line> invoiceRefusal(const PurchaseEntry& entry,
+                                           const std::optional<QDate>& found,
+                                           QDate* purchaseDate) const;
     std::optional<Ap04Refusal> journalRefusal(const ledger::JournalError& e) const;
     ledger::JournalEntry journalEntry(const PurchaseEntry& entry, const PurchaseSupplier* supplier,
                                       int period) const;
