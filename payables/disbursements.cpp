@@ -268,14 +268,21 @@ ledger::JournalWriter& DisbursementPosting::writer() {
     return *m_writer;
 }
 
+KeptRead DisbursementPosting::supplierRead(const QString& code, std::optional<Supplier>& found) {
+    return {
+        QStringLiteral("SELECT Sup_code, Sup_name, Sup_currency FROM sup WHERE Sup_code = ?"),
+        {code.trimmed()},
+        [&found](QSqlQuery& q) {
+            found.reset();
+            if (q.next())
+                found = Supplier{q.value(0).toString(), q.value(1).toString(), q.value(2).toInt()};
+        }};
+}
+
 std::optional<DisbursementPosting::Supplier>
 DisbursementPosting::findSupplier(const QString& code) {
     std::optional<Supplier> found;
-    m_company.readPrepared(
-        QStringLiteral("SELECT Sup_code, Sup_name, Sup_currency FROM sup WHERE Sup_code = ?"),
-        {code.trimmed()}, [&](const QSqlQuery& q) {
-            found = Supplier{q.value(0).toString(), q.value(1).toString(), q.value(2).toInt()};
-        });
+    m_company.readTogether({supplierRead(code, found)});
     return found;
 }
 
@@ -299,16 +306,29 @@ int DisbursementPosting::journalOf(const Disbursement& disbursement, const Suppl
     return disbursementJournal(0);
 }
 
-std::optional<Ap05Refusal>
-DisbursementPosting::checkDisbursement(const Disbursement& disbursement,
-                                       std::optional<Supplier>& supplier) {
+std::optional<Ap05Refusal> DisbursementPosting::checkDisbursement(const Disbursement& disbursement,
+                                                                  std::optional<Supplier>& supplier,
+                                                                  QHash<int, bool>& known) {
     supplier.reset();
+    known.clear();
     if (disbursement.reference.trimmed().isEmpty())
         return disbursementRefusal(Ap05Line::NoReference, Ap05Focus::Reference);
     if (disbursement.lines.size() > size_t(DisbursementLines))
         return Ap05Refusal{-1, msg("ap05.tooManyLines", m_language).arg(DisbursementLines),
                            Ap05Focus::Distribution, DisbursementLines};
-    const QSet<int> known = knownAccountsOf(m_company, disbursement.lines);
+    // The accounts of the lines (with what the journal entry's lines are checked against) and
+    // the supplier, neither needing the other's answer: one round trip.
+    std::vector<KeptRead> reads;
+    QList<int> accounts;
+    for (const DisbursementLine& line : disbursement.lines)
+        if (line.hasAmount())
+            accounts << line.account;
+    if (std::optional<KeptRead> read = chartAccountsRead(accounts, known))
+        reads.push_back(std::move(*read));
+    std::optional<Supplier> found;
+    if (!disbursement.notToSupplier)
+        reads.push_back(supplierRead(disbursement.supplier, found));
+    m_company.readTogether(reads);
     Currency debits, credits;
     for (size_t i = 0; i < disbursement.lines.size(); ++i) {
         const DisbursementLine& line = disbursement.lines[i];
@@ -328,7 +348,7 @@ DisbursementPosting::checkDisbursement(const Disbursement& disbursement,
         return std::nullopt;
     }
     // Nothing posts against a supplier that does not exist.
-    supplier = findSupplier(disbursement.supplier);
+    supplier = std::move(found);
     if (!supplier)
         return disbursementTextRefusal(
             msg("ap05.unknownSupplier", m_language).arg(disbursement.supplier.trimmed()),
@@ -374,7 +394,8 @@ ledger::DateWarning DisbursementPosting::dateWarning(const Disbursement& disburs
 
 std::optional<Ap05Refusal> DisbursementPosting::check(const Disbursement& disbursement) {
     std::optional<Supplier> supplier;
-    if (std::optional<Ap05Refusal> refusal = checkDisbursement(disbursement, supplier))
+    QHash<int, bool> accounts;
+    if (std::optional<Ap05Refusal> refusal = checkDisbursement(disbursement, supplier, accounts))
         return refusal;
     try {
         const ledger::JournalEntry entry =
@@ -413,17 +434,19 @@ std::optional<Ap05Refusal> DisbursementPosting::post(const Disbursement& typed,
     writer().setWrites(how);
     Transaction transaction(m_company, how);
     std::optional<Supplier> supplier;
-    if (std::optional<Ap05Refusal> refusal = checkDisbursement(disbursement, supplier))
+    QHash<int, bool> accounts;
+    if (std::optional<Ap05Refusal> refusal = checkDisbursement(disbursement, supplier, accounts))
         return refusal;
     // A journal key taken refuses the disbursement: deferred, the refusal comes with a later
-    // answer, at the latest the commit's, and the transaction has then rolled back.
+    // answer, at the latest the commit's, and the transaction has then rolled back. The entry's
+    // lines are checked against the accounts the checks read (its reference is not read: the
+    // header's insert refuses a taken key).
     try {
         // A disbursement that only applies credits to invoices posts its open items and no
         // journal entry.
-        const ledger::JournalEntry entry =
-            journalEntry(disbursement, supplier ? &*supplier : nullptr);
+        ledger::JournalEntry entry = journalEntry(disbursement, supplier ? &*supplier : nullptr);
         if (!entry.lines.empty())
-            writer().post(entry);
+            writer().postUnderFreeReference(std::move(entry), {}, {accounts, false});
         writeRest(disbursement, supplier, *taxes, items, how);
         transaction.commit();
     } catch (const ledger::JournalError& e) {

@@ -174,8 +174,12 @@ private:
         QString code, name;
         int currency = 0;
     };
+    // The checks of post and check; `supplier` and `known` (the lines' accounts found in the
+    // chart) get what they read.
     std::optional<Ap05Refusal> checkDisbursement(const Disbursement& disbursement,
-                                                 std::optional<Supplier>& supplier);
+                                                 std::optional<Supplier>& supplier,
+                                                 QHash<int, bool>& known);
+    static KeptRead supplierRead(const QString& code, std::optional<Supplier>& found);
     std::optional<Supplier> findSupplier(const QString& code);
     ledger::JournalEntry journalEntry(const Disbursement& disbursement, const Supplier* supplier);
     std::optional<Ap05Refusal> journalRefusal(const ledger::JournalError& e) const;
