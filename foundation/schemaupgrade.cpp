@@ -326,6 +326,17 @@ void chequeLineLookupIndex(StepContext& c) {
     keyForLookUps(c, indexes);
 }
 
+// The stock history's lines are read by their movement's reference and date by equality only
+// (an invoice's movement undone, the transaction list's lines joined to their headers), never
+// in that key's order nor by a range of it: each line posted wrote an entry of a B-tree of a
+// case-insensitive text and a date.
+void stockHistoryLineLookupIndex(StepContext& c) {
+    static const LookupIndex indexes[] = {
+        {"ivtrxdh_k1", "ivtrxdh", "Ivtrxd_reference", "(Ivtrxd_reference, Ivtrxd_date)"},
+    };
+    keyForLookUps(c, indexes);
+}
+
 // ---- The steps of the language database ---------------------------------------------------
 
 // The screen texts shipped with this version that the database lacks: a screen's table made
@@ -409,6 +420,8 @@ const Step Steps[] = {
      orderLineLookupIndex},
     {SchemaDatabase::Company, "cheque list line index for look-ups (apchqd_k2)",
      chequeLineLookupIndex},
+    {SchemaDatabase::Company, "stock history line index for look-ups (ivtrxdh_k1)",
+     stockHistoryLineLookupIndex},
     {SchemaDatabase::Language, "screen and program texts, statistics graph texts", shippedTexts},
 };
 

@@ -414,7 +414,10 @@ TEST_F(SchemaTest, HistoryLookUpsFindAndSortNamesAsTheirColumnsCompare) {
                             "Cfpkey_item_code = 'x' AND Cfpkey_store = 1"},
               // Whether an invoice is in the cheque list.
               {"apchqd_k2",
-               "SELECT 1 FROM apchqd WHERE Apchqd_fou = 'x' AND Apchqd_invoice = 'x'"}}) {
+               "SELECT 1 FROM apchqd WHERE Apchqd_fou = 'x' AND Apchqd_invoice = 'x'"},
+              // A movement's stock history lines, as an invoice's undo reads them.
+              {"ivtrxdh_k1", "SELECT 1 FROM ivtrxdh WHERE Ivtrxd_reference = 'x' AND "
+                             "Ivtrxd_date = '2026-03-01'"}}) {
             QSqlQuery plan = vorn1.exec(QStringLiteral("EXPLAIN ") + QLatin1String(sql));
             QString steps;
             while (plan.next())
@@ -457,6 +460,16 @@ TEST_F(SchemaTest, HistoryLookUpsFindAndSortNamesAsTheirColumnsCompare) {
                              "AND l.Jgld_reference = ? AND l.Jgld_date = '2026-03-01'";
     EXPECT_EQ(found(entryLines, "École-A"), "2");
     EXPECT_EQ(found(entryLines, "école-a"), test::onPostgres() ? "2" : "0");
+    // A movement's stock history lines by its reference and day.
+    vorn1.exec("INSERT INTO ivtrxdh (Ivtrxd_reference, Ivtrxd_date, Ivtrxd_line_code, "
+               "Ivtrxd_item_code) VALUES (?, ?, 'AB', 'X1'), (?, ?, 'AB', 'X2'), (?, ?, 'AB', "
+               "'X3')",
+               {QString::fromUtf8("École-r"), QDate(2026, 3, 1), QString::fromUtf8("École-r"),
+                QDate(2026, 3, 1), QString::fromUtf8("École-r"), QDate(2026, 3, 2)});
+    const char* movementLines = "SELECT COUNT(*) FROM ivtrxdh WHERE Ivtrxd_reference = ? AND "
+                                "Ivtrxd_date = '2026-03-01'";
+    EXPECT_EQ(found(movementLines, "ÉCOLE-R"), "2");
+    EXPECT_EQ(found(movementLines, "école-r"), test::onPostgres() ? "2" : "0");
     EXPECT_EQ(
         found("SELECT COUNT(*) FROM fadeta WHERE Fadeta_doc = '1' AND Fadeta_invoice = ?", "inv-A"),
         "3");
