@@ -142,26 +142,24 @@ std::optional<ConcilItem> BankReconciliationItems::find(ConcilType type, const Q
 KeptRead BankReconciliationItems::findRead(ConcilType type, const QString& reference,
                                            const QString& code, const QDate& date,
                                            std::optional<ConcilItem>& found) {
-    return {
-        QStringLiteral("SELECT Concil_seq, Concil_account, Concil_type, Concil_reference, "
-                       "Concil_fou_cli_emp, Concil_nom, Concil_date, Concil_montant, Concil_tag "
-                       "FROM concil WHERE Concil_type = ? AND Concil_reference = ? AND "
-                       "COALESCE(Concil_fou_cli_emp, '') = ? AND Concil_date = ? "
-                       "ORDER BY Concil_seq"),
-        {int(type), reference, code, date},
-        [&found](QSqlQuery& q) {
-            found.reset();
-            if (!q.next())
-                return;
-            ConcilItem item;
-            item.seq = q.value(0).toInt();
-            item.account = q.value(1).toInt();
-            item.type = ConcilType(q.value(2).toInt());
-            readColumns(q, 3, item.reference, item.code, item.name, item.date);
-            item.amount = Currency::fromVariant(q.value(7));
-            item.tagged = q.value(8).toInt() != 0;
-            found = item;
-        }};
+    return {QStringLiteral("SELECT Concil_seq, Concil_account, Concil_type, Concil_reference, "
+                           "Concil_fou_cli_emp, Concil_nom, Concil_date, Concil_montant, Concil_tag "
+                           "FROM concil WHERE Concil_type = ? AND Concil_reference = ? AND "
+                           "COALESCE(Concil_fou_cli_emp, '') = ? AND Concil_date = ? "
+                           "ORDER BY Concil_seq"),
+            {int(type), reference, code, date}, [&found](QSqlQuery& q) {
+                found.reset();
+                if (!q.next())
+                    return;
+                ConcilItem item;
+                item.seq = q.value(0).toInt();
+                item.account = q.value(1).toInt();
+                item.type = ConcilType(q.value(2).toInt());
+                readColumns(q, 3, item.reference, item.code, item.name, item.date);
+                item.amount = Currency::fromVariant(q.value(7));
+                item.tagged = q.value(8).toInt() != 0;
+                found = item;
+            }};
 }
 
 bool BankReconciliationItems::removeForUndo(ConcilType type, const QString& reference,
