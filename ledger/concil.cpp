@@ -13,6 +13,24 @@ namespace {
 constexpr int NameLength = 40;
 // The transaction-lock class of deposit rows ("ORVD"); the object is the bank account.
 constexpr int DepositLockClass = 0x4F525644;
+
+// The insert of one untagged row, and its values.
+QString rowInsert() {
+    return QStringLiteral("INSERT INTO concil (Concil_account, Concil_type, Concil_reference, "
+                          "Concil_fou_cli_emp, Concil_nom, Concil_date, Concil_montant, "
+                          "Concil_tag) VALUES (?, ?, ?, ?, ?, ?, ?, 0)");
+}
+
+QVariantList rowValues(int account, ConcilType type, const QString& reference, const QString& code,
+                       const QString& name, const QDate& date, Currency amount) {
+    return {account,
+            int(type),
+            reference,
+            code,
+            name.left(NameLength),
+            date,
+            QVariant::fromValue(amount)};
+}
 } // namespace
 
 int BankReconciliationItems::insert(int account, ConcilType type, const QString& reference,
@@ -20,12 +38,8 @@ int BankReconciliationItems::insert(int account, ConcilType type, const QString&
                                     Currency amount) {
     // Kept prepared: every receipt, disbursement and printed cheque runs it.
     return m_company
-        .scalarPrepared(
-            QStringLiteral("INSERT INTO concil (Concil_account, Concil_type, Concil_reference, "
-                           "Concil_fou_cli_emp, Concil_nom, Concil_date, Concil_montant, "
-                           "Concil_tag) VALUES (?, ?, ?, ?, ?, ?, ?, 0) RETURNING Concil_seq"),
-            {account, int(type), reference, code, name.left(NameLength), date,
-             QVariant::fromValue(amount)})
+        .scalarPrepared(rowInsert() + QStringLiteral(" RETURNING Concil_seq"),
+                        rowValues(account, type, reference, code, name, date, amount))
         .toInt();
 }
 
@@ -75,9 +89,17 @@ int BankReconciliationItems::addDisbursement(int bankAccount, const QString& ref
                                              const QString& supplierCode,
                                              const QString& supplierName, const QString& memo) {
     const bool fromSupplier = !supplierCode.isEmpty();
-    return insert(bankAccount, ConcilType::Cheque, reference,
-                  fromSupplier ? supplierCode : QString(), fromSupplier ? supplierName : memo, date,
-                  amount);
+    const QString code = fromSupplier ? supplierCode : QString();
+    const QString name = fromSupplier ? supplierName : memo;
+    if (m_writes == Writes::Defer) {
+        // Its number unread, the row goes with the posting's other writes (an insert of values
+        // writes its row or fails the transaction).
+        m_company.execWrite(
+            m_writes, rowInsert(),
+            rowValues(bankAccount, ConcilType::Cheque, reference, code, name, date, amount));
+        return 0;
+    }
+    return insert(bankAccount, ConcilType::Cheque, reference, code, name, date, amount);
 }
 
 std::optional<int>

@@ -39,8 +39,9 @@ struct ConcilItem {
 class BankReconciliationItems {
 public:
     explicit BankReconciliationItems(Connection& company) : m_company(company) {}
-    // How addReceipt takes the lock of a deposit (Writes::Wait unless said): deferred, it goes
-    // in the round trip of the deposit row's update, ahead of it.
+    // How addReceipt takes the lock of a deposit and addDisbursement writes its row
+    // (Writes::Wait unless said): deferred, the lock goes in the round trip of the deposit
+    // row's update, ahead of it, and the disbursement's row with the posting's next wait.
     void setWrites(Writes how) { m_writes = how; }
 
     // A receipt's bank line of amount `amount` (its debit minus its credit) on bank account
@@ -54,7 +55,8 @@ public:
                    const QString& clientName, const QString& memo);
     // A cash disbursement's bank line: a cheque row under the disbursement reference with the
     // supplier's code and name (blank code and the memo without a supplier); `amount` is the
-    // bank line's debit minus its credit (negative for money paid out).
+    // bank line's debit minus its credit (negative for money paid out). Returns the row's
+    // Concil_seq; 0 when the writes go without waiting (setWrites), the number then unread.
     int addDisbursement(int bankAccount, const QString& reference, const QDate& date,
                         Currency amount, const QString& supplierCode, const QString& supplierName,
                         const QString& memo);

@@ -460,6 +460,7 @@ void DisbursementPosting::writeRest(const Disbursement& disbursement,
                                     const std::vector<TaxWorkRow>& taxes, PayableItemWriter& items,
                                     Writes how) {
     ledger::BankReconciliationItems bank(m_company);
+    bank.setWrites(how);
     Currency controlDebits, controlCredits;
     for (const DisbursementLine& line : disbursement.lines) {
         if (line.account == 0 || !line.hasAmount())
