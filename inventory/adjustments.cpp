@@ -38,13 +38,6 @@ MovementLine engineLine(const AdjustmentLine& l) {
 
 constexpr int ReferenceLockClass = 0x49563032; // "IV02"
 
-// The key a stock row is held under while the batch moves it, case-folded as the other
-// postings hold theirs: two lines naming one product in other cases move one row, each from
-// where the other left it.
-QString heldRowKey(int store, const QString& lineCode, const QString& itemCode) {
-    return stockRowKey(store, lineCode, itemCode).toCaseFolded();
-}
-
 } // namespace
 
 Iv02Line lineOf(SerialRefusal refusal) {
@@ -389,7 +382,7 @@ void AdjustmentPosting::takeStockRows(const AdjustmentBatch& batch) {
     // line naming it.
     const QHash<QString, StockRow> rows = readHeldStockRows(m_company, keys);
     for (const StockRowKey& k : keys) {
-        const QString key = heldRowKey(k.store, k.lineCode, k.itemCode);
+        const QString key = foldedStockRowKey(k.store, k.lineCode, k.itemCode);
         if (m_rows.contains(key))
             continue;
         // The same key readHeldStockRows gives its rows (the line code padded in either).
@@ -406,7 +399,7 @@ void AdjustmentPosting::takeStockRows(const AdjustmentBatch& batch) {
 
 std::optional<StockRow> AdjustmentPosting::stockRow(const QString& lineCode,
                                                     const QString& itemCode, int store) {
-    const QString key = heldRowKey(store, lineCode, itemCode);
+    const QString key = foldedStockRowKey(store, lineCode, itemCode);
     if (auto known = m_rows.constFind(key); known != m_rows.constEnd())
         return *known;
     std::optional<StockRow> row = readStockRow(m_company, lineCode, itemCode, store);
@@ -425,7 +418,8 @@ StockRow AdjustmentPosting::stockRowOrNew(const QString& lineCode, const QString
 void AdjustmentPosting::postMovedRow(const AdjustmentBatch& batch, const AdjustmentLine& l,
                                      const StockRow& row, double quantity, Currency cost) {
     writeStockRow(m_company, row, m_writes);
-    m_rows.insert(heldRowKey(row.Ivinv_store, row.Ivinv_Line_Code, row.Ivinv_item_code), row);
+    m_rows.insert(foldedStockRowKey(row.Ivinv_store, row.Ivinv_Line_Code, row.Ivinv_item_code),
+                  row);
     queueStockRow(m_company, row, m_writes);
     HistoryLine hl;
     hl.reference = batch.reference;

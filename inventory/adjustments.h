@@ -158,7 +158,7 @@ private:
     Connection& m_company;
     RecordLocks& m_locks;
     int m_language;
-    QHash<QString, StockRow> m_rows;    // by stockRowKey, case-folded
+    QHash<QString, StockRow> m_rows;    // by foldedStockRowKey
     QHash<QString, Product> m_products; // by productKey
     // How the posting's writes go: without waiting in a transaction of its own.
     Writes m_writes = Writes::Wait;

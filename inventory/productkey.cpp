@@ -21,6 +21,10 @@ QString stockRowKey(int store, const QString& lineCode, const QString& itemCode)
            productKey(lineCode, itemCode);
 }
 
+QString foldedStockRowKey(int store, const QString& lineCode, const QString& itemCode) {
+    return stockRowKey(store, lineCode, itemCode).toCaseFolded();
+}
+
 bool keyInRange(const QString& key, const QString& from, const QString& to) {
     // QString::compare without a collation compares UTF-16 code units: character codes.
     return QString::compare(key, from, Qt::CaseSensitive) >= 0 &&

@@ -31,6 +31,9 @@ ProductCode splitProductKey(const QString& key);
 // three digits (a longer number in full), then the product key: store 5 of ABC/100 is
 // "005ABC100".
 QString stockRowKey(int store, const QString& lineCode, const QString& itemCode);
+// stockRowKey case-folded: one key for the spellings the database takes for one row (it
+// compares codes without case). Postings hold and look up the rows they read under it.
+QString foldedStockRowKey(int store, const QString& lineCode, const QString& itemCode);
 // Whether the product file holds the product (line code padded).
 bool productExists(Connection& company, const QString& lineCode, const QString& itemCode);
 // Runs `select` (a SELECT from ivprod without its WHERE) for the products `codes` (line codes

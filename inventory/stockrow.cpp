@@ -190,8 +190,7 @@ QHash<QString, StockRowKey> distinctStockKeys(const std::vector<StockRowKey>& ke
     QHash<QString, StockRowKey> wanted;
     for (const StockRowKey& k : keys) {
         const QString line = padLineCode(k.lineCode);
-        wanted.insert(stockRowKey(k.store, line, k.itemCode).toCaseFolded(),
-                      {k.store, line, k.itemCode});
+        wanted.insert(foldedStockRowKey(k.store, line, k.itemCode), {k.store, line, k.itemCode});
     }
     return wanted;
 }
@@ -253,9 +252,8 @@ void holdStockRows(Connection& company, const std::vector<StockRowKey>& keys) {
         company,
         QStringLiteral("SELECT Ivinv_store, Ivinv_Line_Code, Ivinv_item_code FROM ivinv"),
         wanted.values(), forUpdate, [&](const QSqlQuery& q) {
-            found.insert(stockRowKey(q.value(0).toInt(), q.value(1).toString(),
-                                     q.value(2).toString())
-                             .toCaseFolded());
+            found.insert(foldedStockRowKey(q.value(0).toInt(), q.value(1).toString(),
+                                           q.value(2).toString()));
         });
     // The keys without a row: a transaction lock each.
     QStringList missing;
@@ -271,8 +269,7 @@ HeldStockRows::HeldStockRows(Connection& company, const std::vector<StockRowKey>
 
 void HeldStockRows::take(const QSqlQuery& q) {
     const StockRow r = stockRowFrom(q);
-    m_rows.insert(stockRowKey(r.Ivinv_store, r.Ivinv_Line_Code, r.Ivinv_item_code).toCaseFolded(),
-                  r);
+    m_rows.insert(foldedStockRowKey(r.Ivinv_store, r.Ivinv_Line_Code, r.Ivinv_item_code), r);
 }
 
 std::vector<KeptRead> HeldStockRows::reads() {
@@ -595,7 +592,7 @@ void addToOnOrder(Connection& company, const std::vector<OnOrderMove>& moves, Wr
     const SqlDialect& dialect = company.dialect();
     QSet<QString> rows;
     for (const OnOrderMove& m : moves)
-        rows.insert(stockRowKey(m.store, padLineCode(m.lineCode), m.itemCode).toCaseFolded());
+        rows.insert(foldedStockRowKey(m.store, padLineCode(m.lineCode), m.itemCode));
     // Two moves of one row (keys differing in case only) go one at a time, each adding.
     if (!dialect.bindsArrays() || moves.size() < 2 || size_t(rows.size()) != moves.size()) {
         for (const OnOrderMove& m : moves)

@@ -620,8 +620,7 @@ void DocumentPosting::Run::stockRowsHeld() {
 
 inventory::StockRow* DocumentPosting::Run::stockRow(const PostingLine& l) {
     const QString line = padLineCode(l.lineCode);
-    const auto found =
-        stockRows.find(inventory::stockRowKey(store, line, l.itemCode).toCaseFolded());
+    const auto found = stockRows.find(inventory::foldedStockRowKey(store, line, l.itemCode));
     if (found == stockRows.end())
         return nullptr;
     // Written back under the key as the line types it, as a row read by it would be.

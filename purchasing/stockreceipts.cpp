@@ -287,7 +287,7 @@ double StockReceiptPosting::receiveIntoStock(const StockReceipt& r, const StockR
         return 0; // no stock row for a line without stock ("N" or no line code)
     // The row as read for the receipt (or as an earlier line of it left it), else a new one.
     const QString line = padLineCode(l.lineCode);
-    const QString key = inventory::stockRowKey(r.store, line, l.itemCode).toCaseFolded();
+    const QString key = inventory::foldedStockRowKey(r.store, line, l.itemCode);
     auto row = m_stockRows.find(key);
     if (row == m_stockRows.end()) {
         row = m_stockRows.insert(
